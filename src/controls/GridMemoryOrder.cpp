@@ -1,0 +1,134 @@
+#include "controls/GridMemoryOrder.h"
+
+#include "platform/JetDate.h"
+#include "platform/SqlFunctions.h"
+
+#include <QDateTime>
+
+#include <algorithm>
+#include <optional>
+
+namespace GridMemoryOrder
+{
+namespace
+{
+
+std::optional<double> AsNumber(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        return v.toBool() ? -1.0 : 0.0;
+    case QMetaType::QString: {
+        bool ok = false;
+        const double d = v.toString().trimmed().toDouble(&ok);
+        return ok ? std::optional<double>(d) : std::nullopt;
+    }
+    case QMetaType::QDateTime:
+        return std::nullopt;
+    default: {
+        bool ok = false;
+        const double d = v.toDouble(&ok);
+        return ok ? std::optional<double>(d) : std::nullopt;
+    }
+    }
+}
+
+std::optional<QDateTime> AsDate(const QVariant& v)
+{
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime();
+    if (v.typeId() == QMetaType::QDate)
+        return QDateTime(v.toDate(), QTime(0, 0));
+    if (v.typeId() == QMetaType::QString)
+        return JetDate::ParseUserText(v.toString());
+    return std::nullopt;
+}
+
+QString AsText(const QVariant& v)
+{
+    if (v.typeId() == QMetaType::Bool)
+        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    if (v.typeId() == QMetaType::QDateTime)
+        return JetDate::ToStorage(v.toDateTime());
+    return v.toString();
+}
+
+template <typename T> int Order(const T& a, const T& b)
+{
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+} // namespace
+
+int Compare(const QVariant& a, const QVariant& b, GridColumn::SortKind kind)
+{
+    const bool nullA = !a.isValid() || a.isNull();
+    const bool nullB = !b.isValid() || b.isNull();
+    if (nullA || nullB)
+        return nullA == nullB ? 0 : (nullA ? -1 : 1);
+    if (kind == GridColumn::SortKind::Number) {
+        const auto x = AsNumber(a);
+        const auto y = AsNumber(b);
+        if (x && y)
+            return Order(*x, *y);
+        if (x || y)
+            return x ? -1 : 1;
+    } else if (kind == GridColumn::SortKind::Date) {
+        const auto x = AsDate(a);
+        const auto y = AsDate(b);
+        if (x && y)
+            return Order(*x, *y);
+        if (x || y)
+            return x ? -1 : 1;
+    }
+    const int c = CompareNoCase(AsText(a), AsText(b));
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+void Arrange(std::vector<qint64>& keys, const std::function<QVariant(qint64, int)>& valueOf,
+             const QList<GridSource::OrderLevel>& groups, const QList<GridSource::OrderLevel>& sort,
+             GridGroupTree* tree)
+{
+    if (!sort.isEmpty()) {
+        // Each record's sort values are read once, not once per comparison.
+        std::vector<QVariantList> values(keys.size());
+        for (size_t i = 0; i < keys.size(); ++i)
+            for (const GridSource::OrderLevel& level : sort)
+                values[i].append(valueOf(keys[i], level.field));
+        std::vector<size_t> order(keys.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::stable_sort(order.begin(), order.end(), [&](size_t x, size_t y) {
+            for (int l = 0; l < sort.size(); ++l) {
+                const int c = Compare(values[x][l], values[y][l], sort[l].kind);
+                if (c != 0)
+                    return sort[l].descending ? c > 0 : c < 0;
+            }
+            return false;
+        });
+        std::vector<qint64> sorted(keys.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            sorted[i] = keys[order[i]];
+        keys.swap(sorted);
+    }
+    if (groups.isEmpty()) {
+        *tree = GridGroupTree();
+        return;
+    }
+    // One tuple per record: the tree merges the ones that compare equal.
+    std::vector<QVariantList> tuples(keys.size());
+    std::vector<int> tupleOf(keys.size());
+    for (size_t i = 0; i < keys.size(); ++i) {
+        for (const GridSource::OrderLevel& level : groups)
+            tuples[i].append(valueOf(keys[i], level.field));
+        tupleOf[i] = int(i);
+    }
+    QList<GridGroupTree::Level> levels;
+    for (const GridSource::OrderLevel& level : groups) {
+        const GridColumn::SortKind kind = level.kind;
+        levels.append({level.descending, [kind](const QVariant& a, const QVariant& b) { return Compare(a, b, kind); }});
+    }
+    *tree = GridGroupTree::Build(keys, tupleOf, tuples, levels);
+}
+
+} // namespace GridMemoryOrder
