@@ -1,11 +1,11 @@
 // The data grid bound to a data table of 1,000,000 items (ten fields, the title indexed): the times a person
 // waits for a bound grid and the memory it takes. Run: bench_grid [catalog]. The catalog is made once (in
 // the temporary folder unless named) and reused by later runs.
+#include "BenchCatalog.h"
 #include "controls/GridModel.h"
 #include "controls/GridTableView.h"
 #include "controls/ctlDataGrid.h"
 #include "platform/Database.h"
-#include "BenchCatalog.h"
 
 #include <QApplication>
 #include <QDir>

@@ -55,7 +55,8 @@ bool AddItemViewData(const QString& path, const QString& table)
     if (!modDBOperations::AddField(db, table, QStringLiteral("Editor"), 2, false, false, false, 0, category))
         return false;
     const QString peopleTable =
-        QStringLiteral("ktbl") + modDBOperations::QueryValue(&db, QStringLiteral("SELECT [ID] FROM [Categories] WHERE [Type] = 1"));
+        QStringLiteral("ktbl") +
+        modDBOperations::QueryValue(&db, QStringLiteral("SELECT [ID] FROM [Categories] WHERE [Type] = 1"));
     Transaction transaction(db);
     for (int i = 0; i < People; ++i)
         if (!db.Execute(QStringLiteral("INSERT INTO [%1] ([Category],[Name]) VALUES ('%2','%3, %4 %5')")
@@ -138,8 +139,8 @@ int main(int argc, char* argv[])
         view.SetSubject(shown);
         view.RefreshView();
     };
-    figures.push_back({"open the root of 1,000,000 items (first screen)", median([&] { open(books->RootSubject()); }),
-                       150});
+    figures.push_back(
+        {"open the root of 1,000,000 items (first screen)", median([&] { open(books->RootSubject()); }), 150});
     const int rootRows = view.GridExControl()->RowCount();
     const double rootRss = MemoryMb("VmRSS:");
     figures.push_back({"open a plain subject of 1,000 items", median([&] { open(Subject(subject)); }), 50});

@@ -14,11 +14,15 @@
 
 #include <cstdio>
 
-namespace {
+namespace
+{
 constexpr int Items = 100000;
 constexpr int Lookups = 200000;
 
-double PerLookupMicros(qint64 nanos) { return double(nanos) / Lookups / 1000.0; }
+double PerLookupMicros(qint64 nanos)
+{
+    return double(nanos) / Lookups / 1000.0;
+}
 } // namespace
 
 int main(int argc, char* argv[])
@@ -73,8 +77,8 @@ int main(int argc, char* argv[])
     qint64 checksumBare = 0;
     timer.restart();
     for (int id : ids) {
-        const QByteArray sql = (QStringLiteral("SELECT \"Title\" FROM \"") + table + QStringLiteral("\" WHERE \"ID\" = ") +
-                                QString::number(id))
+        const QByteArray sql = (QStringLiteral("SELECT \"Title\" FROM \"") + table +
+                                QStringLiteral("\" WHERE \"ID\" = ") + QString::number(id))
                                    .toUtf8();
         sqlite3_stmt* stmt = nullptr;
         sqlite3_prepare_v2(raw, sql.constData(), int(sql.size()), &stmt, nullptr);
@@ -86,7 +90,8 @@ int main(int argc, char* argv[])
 
     // Bare SQLite at its best: one statement prepared once and re-bound.
     sqlite3_stmt* stmt = nullptr;
-    const QByteArray sql = (QStringLiteral("SELECT \"Title\" FROM \"") + table + QStringLiteral("\" WHERE \"ID\" = ?")).toUtf8();
+    const QByteArray sql =
+        (QStringLiteral("SELECT \"Title\" FROM \"") + table + QStringLiteral("\" WHERE \"ID\" = ?")).toUtf8();
     sqlite3_prepare_v2(raw, sql.constData(), int(sql.size()), &stmt, nullptr);
     timer.restart();
     for (int id : ids) {

@@ -9,8 +9,8 @@ Categories LoadCategories(Database* db)
     Categories categories;
     if (!db || !modDBOperations::ItemExists(db->TableNames(), QStringLiteral("Categories")))
         return categories;
-    Result<std::unique_ptr<Recordset>> rows =
-        db->OpenRecordset(QStringLiteral("SELECT [ID],[Type] FROM [Categories] ORDER BY [ID]"), RecordsetType::ForwardOnly, true);
+    Result<std::unique_ptr<Recordset>> rows = db->OpenRecordset(
+        QStringLiteral("SELECT [ID],[Type] FROM [Categories] ORDER BY [ID]"), RecordsetType::ForwardOnly, true);
     if (!rows)
         return categories;
     for (Recordset& rs = *rows.value(); !rs.Eof(); rs.MoveNext())
@@ -26,12 +26,14 @@ void AddPeopleNames(const QString& names, int categoryId)
     if (!db)
         return;
     // The People table and title column as the catalog records them, whether or not categories are loaded.
-    const QString people = modDBOperations::QueryValue(db, QStringLiteral("SELECT [ID] FROM [Categories] WHERE [Type] = 1"));
+    const QString people =
+        modDBOperations::QueryValue(db, QStringLiteral("SELECT [ID] FROM [Categories] WHERE [Type] = 1"));
     if (people.isEmpty())
         return;
     const QString table = QStringLiteral("ktbl") + people;
-    const QString title = modDBOperations::QueryValue(
-        db, QStringLiteral("SELECT [TitleColumn] FROM [Categories] WHERE [ID] = ") + people, QStringLiteral("Name"), true);
+    const QString title =
+        modDBOperations::QueryValue(db, QStringLiteral("SELECT [TitleColumn] FROM [Categories] WHERE [ID] = ") + people,
+                                    QStringLiteral("Name"), true);
     QString text = names.left(255);
     text.replace(QLatin1Char('\''), QLatin1String("''"));
     const QString category = QString::number(categoryId);
@@ -45,6 +47,7 @@ void AddPeopleNames(const QString& names, int categoryId)
                                             QStringLiteral("' AND [Category] = '") + category + QStringLiteral("';"),
                                         db) == 0)
             db->Execute(QStringLiteral("INSERT INTO [") + table + QStringLiteral("] ([Category],[") + title +
-                        QStringLiteral("]) VALUES ('") + category + QStringLiteral("','") + part + QStringLiteral("');"));
+                        QStringLiteral("]) VALUES ('") + category + QStringLiteral("','") + part +
+                        QStringLiteral("');"));
     }
 }

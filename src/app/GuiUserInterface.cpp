@@ -23,7 +23,10 @@ void GuiUserInterface::SetBusy(bool busy)
     }
 }
 
-void GuiUserInterface::ProcessEvents() { QCoreApplication::processEvents(); }
+void GuiUserInterface::ProcessEvents()
+{
+    QCoreApplication::processEvents();
+}
 
 void GuiUserInterface::ProgressShow(const QString& caption, int max)
 {
@@ -39,7 +42,10 @@ void GuiUserInterface::ProgressStep()
         frmProgress::Instance(m_main)->Step();
 }
 
-void GuiUserInterface::ProgressClose() { frmProgress::Unload(); }
+void GuiUserInterface::ProgressClose()
+{
+    frmProgress::Unload();
+}
 
 void GuiUserInterface::EnableCatalogCommands(bool enabled)
 {
@@ -89,8 +95,14 @@ void GuiUserInterface::SetSubjectViewEnabled(bool enabled)
         m_main->SetSubjectViewEnabled(enabled);
 }
 
-int GuiUserInterface::MainWindowWidth() const { return m_main ? frmMain::PixelsToTwips(m_main->width()) : 0; }
-int GuiUserInterface::MainWindowHeight() const { return m_main ? frmMain::PixelsToTwips(m_main->height()) : 0; }
+int GuiUserInterface::MainWindowWidth() const
+{
+    return m_main ? frmMain::PixelsToTwips(m_main->width()) : 0;
+}
+int GuiUserInterface::MainWindowHeight() const
+{
+    return m_main ? frmMain::PixelsToTwips(m_main->height()) : 0;
+}
 
 bool GuiUserInterface::VerifyPassword()
 {

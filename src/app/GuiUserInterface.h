@@ -7,7 +7,8 @@ class frmMain;
 
 // The desktop program's user interface for the core: message boxes, the hourglass, the progress window and
 // the main window's steps when a catalog opens or closes.
-class GuiUserInterface final : public UserInterface {
+class GuiUserInterface final : public UserInterface
+{
 public:
     explicit GuiUserInterface(frmMain* mainWindow) : m_main(mainWindow) {}
 

@@ -23,15 +23,18 @@ clsCatalog& Catalog()
 }
 
 clsCatalog::clsCatalog()
-    : m_idFields{QStringLiteral("ID"),       QStringLiteral("Modified"), QStringLiteral("Created"),
-                 QStringLiteral("Flag"),     QStringLiteral("TreeID"),   QStringLiteral("ParentID"),
+    : m_idFields{QStringLiteral("ID"),       QStringLiteral("Modified"),    QStringLiteral("Created"),
+                 QStringLiteral("Flag"),     QStringLiteral("TreeID"),      QStringLiteral("ParentID"),
                  QStringLiteral("RecordID"), QStringLiteral("RecordTreeID")}
 {
 }
 
 clsCatalog::~clsCatalog() = default;
 
-void clsCatalog::SetDatabase(std::unique_ptr<Database> db) { m_database = std::move(db); }
+void clsCatalog::SetDatabase(std::unique_ptr<Database> db)
+{
+    m_database = std::move(db);
+}
 
 void clsCatalog::CloseDatabase()
 {
@@ -40,7 +43,10 @@ void clsCatalog::CloseDatabase()
     m_database.reset();
 }
 
-bool clsCatalog::IsIDField(const QString& columnName) const { return m_idFields.contains(columnName, Qt::CaseInsensitive); }
+bool clsCatalog::IsIDField(const QString& columnName) const
+{
+    return m_idFields.contains(columnName, Qt::CaseInsensitive);
+}
 
 QString clsCatalog::FontName()
 {
@@ -57,12 +63,19 @@ void clsCatalog::SetFontName(const QString& name)
 
 QString clsCatalog::LastDirectory() const
 {
-    return UserSettings::Get(QStringLiteral("Last Directory"), QCoreApplication::applicationDirPath() + QLatin1Char('/'));
+    return UserSettings::Get(QStringLiteral("Last Directory"),
+                             QCoreApplication::applicationDirPath() + QLatin1Char('/'));
 }
 
-void clsCatalog::SetLastDirectory(const QString& folder) { UserSettings::Set(QStringLiteral("Last Directory"), folder); }
+void clsCatalog::SetLastDirectory(const QString& folder)
+{
+    UserSettings::Set(QStringLiteral("Last Directory"), folder);
+}
 
-QString clsCatalog::PlugInPath() const { return QCoreApplication::applicationDirPath() + QStringLiteral("/Categories"); }
+QString clsCatalog::PlugInPath() const
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/Categories");
+}
 
 void clsCatalog::OpenCatalog(clsFile file)
 {
@@ -88,7 +101,8 @@ void clsCatalog::OpenCatalog(clsFile file)
     Result<std::unique_ptr<Database>> opened = Database::Open(file.Path());
     if (!opened) {
         m_lastOpenError = opened.error();
-        Ui().ShowMessage(QStringLiteral("The catalog '%1' could not be opened.\n\n%2").arg(file.Path(), opened.error().message));
+        Ui().ShowMessage(
+            QStringLiteral("The catalog '%1' could not be opened.\n\n%2").arg(file.Path(), opened.error().message));
         return;
     }
     m_database = std::move(opened.value());
@@ -98,8 +112,11 @@ void clsCatalog::OpenCatalog(clsFile file)
         const QVariant version = modDBOperations::ReadProperty(m_database.get(), {}, modDBOperations::KindInteger,
                                                                QStringLiteral("ProgramDataVersion"));
         if (created || SetSetting(DataVersion, version.toInt())) {
-            m_lastOpenError = created ? created : DbError{DbErrorNumber::CannotOpenFile, QStringLiteral("The settings could not be written.")};
-            Ui().ShowMessage(QStringLiteral("The catalog '%1' could not be opened.\n\n%2").arg(file.Path(), m_lastOpenError.message));
+            m_lastOpenError =
+                created ? created
+                        : DbError{DbErrorNumber::CannotOpenFile, QStringLiteral("The settings could not be written.")};
+            Ui().ShowMessage(QStringLiteral("The catalog '%1' could not be opened.\n\n%2")
+                                 .arg(file.Path(), m_lastOpenError.message));
             CloseDatabase();
             return;
         }
@@ -196,20 +213,34 @@ void clsCatalog::BuildSubjects(SubjectViewInterface* view)
 QString clsCatalog::SettingField(int setting)
 {
     switch (setting) {
-    case AutoComplete: return QStringLiteral("AutoComplete");
-    case AutoAddName: return QStringLiteral("AutoAddName");
-    case GridLines: return QStringLiteral("GridLines");
-    case ItemEditorWidth: return QStringLiteral("ItemEditorWidth");
-    case ItemEditorHeight: return QStringLiteral("ItemEditorHeight");
-    case ItemEditorWindowState: return QStringLiteral("ItemEditorWindowState");
-    case Name: return QStringLiteral("Name");
-    case Description: return QStringLiteral("Description");
-    case LastCompact: return QStringLiteral("LastCompact");
-    case PasswordProtected: return QStringLiteral("PasswordProtected");
-    case ProtectName: return QStringLiteral("ProtectName");
-    case ProtectPassword: return QStringLiteral("ProtectPassword");
-    case DataVersion: return QStringLiteral("DataVersion");
-    default: return QString();
+    case AutoComplete:
+        return QStringLiteral("AutoComplete");
+    case AutoAddName:
+        return QStringLiteral("AutoAddName");
+    case GridLines:
+        return QStringLiteral("GridLines");
+    case ItemEditorWidth:
+        return QStringLiteral("ItemEditorWidth");
+    case ItemEditorHeight:
+        return QStringLiteral("ItemEditorHeight");
+    case ItemEditorWindowState:
+        return QStringLiteral("ItemEditorWindowState");
+    case Name:
+        return QStringLiteral("Name");
+    case Description:
+        return QStringLiteral("Description");
+    case LastCompact:
+        return QStringLiteral("LastCompact");
+    case PasswordProtected:
+        return QStringLiteral("PasswordProtected");
+    case ProtectName:
+        return QStringLiteral("ProtectName");
+    case ProtectPassword:
+        return QStringLiteral("ProtectPassword");
+    case DataVersion:
+        return QStringLiteral("DataVersion");
+    default:
+        return QString();
     }
 }
 
@@ -217,15 +248,22 @@ QString clsCatalog::SettingDefault(int setting) const
 {
     switch (setting) {
     case AutoComplete:
-    case AutoAddName: return QStringLiteral("True");
+    case AutoAddName:
+        return QStringLiteral("True");
     case GridLines:
-    case PasswordProtected: return QStringLiteral("False");
-    case ItemEditorWidth: return QString::number(Ui().MainWindowWidth() / 2);
-    case ItemEditorHeight: return QString::number(Ui().MainWindowHeight() / 2);
+    case PasswordProtected:
+        return QStringLiteral("False");
+    case ItemEditorWidth:
+        return QString::number(Ui().MainWindowWidth() / 2);
+    case ItemEditorHeight:
+        return QString::number(Ui().MainWindowHeight() / 2);
     case ItemEditorWindowState:
-    case DataVersion: return QStringLiteral("0");
-    case LastCompact: return QStringLiteral("Unknown");
-    default: return QString();
+    case DataVersion:
+        return QStringLiteral("0");
+    case LastCompact:
+        return QStringLiteral("Unknown");
+    default:
+        return QString();
     }
 }
 
@@ -233,7 +271,8 @@ void clsCatalog::EnsureSettingsRow()
 {
     if (modDBOperations::QueryCount(QStringLiteral("SELECT COUNT(*) FROM [Catalog]"), m_database.get()) != 0)
         return;
-    Result<std::unique_ptr<Recordset>> table = m_database->OpenRecordset(QStringLiteral("Catalog"), RecordsetType::Table);
+    Result<std::unique_ptr<Recordset>> table =
+        m_database->OpenRecordset(QStringLiteral("Catalog"), RecordsetType::Table);
     if (!table)
         return;
     if (!table.value()->AddNew())
@@ -246,7 +285,8 @@ QString clsCatalog::Setting(int setting)
     if (field.isEmpty() || !m_database)
         return SettingDefault(setting);
     EnsureSettingsRow();
-    return modDBOperations::QueryValue(m_database.get(), QStringLiteral("SELECT [") + field + QStringLiteral("] FROM [Catalog]"),
+    return modDBOperations::QueryValue(m_database.get(),
+                                       QStringLiteral("SELECT [") + field + QStringLiteral("] FROM [Catalog]"),
                                        SettingDefault(setting), true);
 }
 
@@ -258,7 +298,8 @@ DbError clsCatalog::SetSetting(int setting, const QVariant& value)
     if (!m_database)
         return {DbErrorNumber::NotOpen, QStringLiteral("No catalog is open.")};
     EnsureSettingsRow();
-    Result<std::unique_ptr<Recordset>> table = m_database->OpenRecordset(QStringLiteral("Catalog"), RecordsetType::Table);
+    Result<std::unique_ptr<Recordset>> table =
+        m_database->OpenRecordset(QStringLiteral("Catalog"), RecordsetType::Table);
     if (!table)
         return table.error();
     Recordset& rs = *table.value();

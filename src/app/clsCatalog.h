@@ -11,7 +11,8 @@
 class SubjectViewInterface;
 
 // The one catalog object of the process: the open catalog file, its categories and its settings.
-class clsCatalog {
+class clsCatalog
+{
 public:
     // Catalog settings, by their numbers; each is one field of the single row of [Catalog].
     enum SettingType {

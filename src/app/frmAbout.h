@@ -2,7 +2,8 @@
 #include <QDialog>
 
 // The about box: title, version, legal notices and the home page link.
-class frmAbout : public QDialog {
+class frmAbout : public QDialog
+{
     Q_OBJECT
 
 public:

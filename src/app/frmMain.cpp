@@ -39,8 +39,12 @@
 #include <QVBoxLayout>
 #include <QWindowStateChangeEvent>
 
-namespace {
-QString Plain(QString caption) { return caption.remove(QLatin1Char('&')); }
+namespace
+{
+QString Plain(QString caption)
+{
+    return caption.remove(QLatin1Char('&'));
+}
 
 double Dpi()
 {
@@ -61,8 +65,14 @@ QLabel* PaneCaption(const QString& text, QWidget* parent)
 }
 } // namespace
 
-int frmMain::TwipsToPixels(int twips) { return qRound(twips * Dpi() / 1440.0); }
-int frmMain::PixelsToTwips(int pixels) { return qRound(pixels * 1440.0 / Dpi()); }
+int frmMain::TwipsToPixels(int twips)
+{
+    return qRound(twips * Dpi() / 1440.0);
+}
+int frmMain::PixelsToTwips(int pixels)
+{
+    return qRound(pixels * 1440.0 / Dpi());
+}
 
 frmMain::frmMain(QWidget* parent) : QMainWindow(parent)
 {
@@ -132,27 +142,30 @@ void frmMain::NotAvailableYet(const QString& feature)
 void frmMain::BuildMenus()
 {
     m_catalogMenu = new QMenu(QStringLiteral("&Catalog"), this);
-    connect(AddCommand(m_catalogMenu, QStringLiteral("&Open"), QStringLiteral("Open"), QKeySequence(QStringLiteral("Ctrl+O"))),
+    connect(AddCommand(m_catalogMenu, QStringLiteral("&Open"), QStringLiteral("Open"),
+                       QKeySequence(QStringLiteral("Ctrl+O"))),
             &QAction::triggered, this, &frmMain::ShowOpenDialog);
     QAction* close = AddCommand(m_catalogMenu, QStringLiteral("&Close"), QStringLiteral("Close"));
     close->setEnabled(false);
     connect(close, &QAction::triggered, this, [] { Catalog().SetLoaded(false); });
     m_catalogMenu->addSeparator();
-    connect(AddCommand(m_catalogMenu, QStringLiteral("&Quick Search..."), QStringLiteral("Search")), &QAction::triggered,
-            this, [this] {
+    connect(AddCommand(m_catalogMenu, QStringLiteral("&Quick Search..."), QStringLiteral("Search")),
+            &QAction::triggered, this, [this] {
                 if (Catalog().Loaded())
                     NotAvailableYet(QStringLiteral("Quick search"));
             });
     connect(AddCommand(m_catalogMenu, QStringLiteral("&Advanced Search...")), &QAction::triggered, this, [this] {
         if (!m_subjectView->Selected())
-            frmMessage::ShowMessage(QStringLiteral("Please make sure a category or subject is selected before searching"), this);
+            frmMessage::ShowMessage(
+                QStringLiteral("Please make sure a category or subject is selected before searching"), this);
         else
             NotAvailableYet(QStringLiteral("Advanced search"));
     });
     m_catalogMenu->addSeparator();
-    connect(AddCommand(m_catalogMenu, QStringLiteral("Repair/&Compact")), &QAction::triggered, this, &frmMain::RepairCompact);
-    connect(AddCommand(m_catalogMenu, QStringLiteral("&Settings"), QStringLiteral("Settings")), &QAction::triggered, this,
-            [this] { frmInfo::ShowSettings(this, frmInfo::GeneralTab); });
+    connect(AddCommand(m_catalogMenu, QStringLiteral("Repair/&Compact")), &QAction::triggered, this,
+            &frmMain::RepairCompact);
+    connect(AddCommand(m_catalogMenu, QStringLiteral("&Settings"), QStringLiteral("Settings")), &QAction::triggered,
+            this, [this] { frmInfo::ShowSettings(this, frmInfo::GeneralTab); });
     m_catalogMenu->addSeparator();
     m_utilitiesMenu = m_catalogMenu->addMenu(QStringLiteral("&Utilities"));
     connect(AddCommand(m_utilitiesMenu, QStringLiteral("&Import"), QStringLiteral("Import")), &QAction::triggered, this,
@@ -162,8 +175,8 @@ void frmMain::BuildMenus()
     m_utilitiesMenu->addSeparator();
     connect(AddCommand(m_utilitiesMenu, QStringLiteral("Search and Replace..."), QStringLiteral("Search and Replace")),
             &QAction::triggered, this, [this] { NotAvailableYet(QStringLiteral("Search and replace")); });
-    connect(AddCommand(m_utilitiesMenu, QStringLiteral("&Dewey Decimal..."), QStringLiteral("Dewey")), &QAction::triggered,
-            this, [this] { NotAvailableYet(QStringLiteral("The Dewey decimal tool")); });
+    connect(AddCommand(m_utilitiesMenu, QStringLiteral("&Dewey Decimal..."), QStringLiteral("Dewey")),
+            &QAction::triggered, this, [this] { NotAvailableYet(QStringLiteral("The Dewey decimal tool")); });
     m_utilitiesMenu->addSeparator();
     QAction* password = AddCommand(m_utilitiesMenu, QStringLiteral("Set &Password"), QStringLiteral("Password"));
     password->setObjectName(QStringLiteral("Password"));
@@ -174,21 +187,23 @@ void frmMain::BuildMenus()
             &QWidget::close);
 
     m_helpMenu = new QMenu(QStringLiteral("&Help"), this);
-    connect(AddCommand(m_helpMenu, QStringLiteral("&Contents"), QStringLiteral("Help")), &QAction::triggered, this, [this] {
-        const QString guide = QCoreApplication::applicationDirPath() + QStringLiteral("/help/index.html");
-        if (!QFile::exists(guide) || !ShellOpen::Open(guide))
-            frmMessage::ShowMessage(QStringLiteral("The user guide could not be opened (%1).").arg(guide), this);
-    });
+    connect(
+        AddCommand(m_helpMenu, QStringLiteral("&Contents"), QStringLiteral("Help")), &QAction::triggered, this, [this] {
+            const QString guide = QCoreApplication::applicationDirPath() + QStringLiteral("/help/index.html");
+            if (!QFile::exists(guide) || !ShellOpen::Open(guide))
+                frmMessage::ShowMessage(QStringLiteral("The user guide could not be opened (%1).").arg(guide), this);
+        });
     m_helpMenu->addSeparator();
-    connect(AddCommand(m_helpMenu, QStringLiteral("&Home Page"), QStringLiteral("Home Page")), &QAction::triggered, this,
-            [] { ShellOpen::Open(ProgramInfo::HomePage()); });
+    connect(AddCommand(m_helpMenu, QStringLiteral("&Home Page"), QStringLiteral("Home Page")), &QAction::triggered,
+            this, [] { ShellOpen::Open(ProgramInfo::HomePage()); });
     connect(AddCommand(m_helpMenu, QStringLiteral("&Email Us"), QStringLiteral("Email")), &QAction::triggered, this,
             [] { ShellOpen::Open(QStringLiteral("mailto:") + ProgramInfo::SupportAddress()); });
     m_helpMenu->addSeparator();
-    connect(AddCommand(m_helpMenu, QStringLiteral("&About"), QStringLiteral("About")), &QAction::triggered, this, [this] {
-        frmAbout about(this);
-        about.exec();
-    });
+    connect(AddCommand(m_helpMenu, QStringLiteral("&About"), QStringLiteral("About")), &QAction::triggered, this,
+            [this] {
+                frmAbout about(this);
+                about.exec();
+            });
 }
 
 QToolButton* frmMain::MenuButton(const QString& caption) const
@@ -273,7 +288,9 @@ void frmMain::BuildToolbar(QWidget* row)
             button->setPopupMode(QToolButton::MenuButtonPopup);
     };
     QAction* refresh = addButton(QStringLiteral("Refresh"), QStringLiteral("Refresh"), [this] { RefreshRight(); });
-    addDropDown(refresh, {{QStringLiteral("&Item View"), QStringLiteral("Item View")}, {QStringLiteral("&Subject View"), QStringLiteral("Subject View")}},
+    addDropDown(refresh,
+                {{QStringLiteral("&Item View"), QStringLiteral("Item View")},
+                 {QStringLiteral("&Subject View"), QStringLiteral("Subject View")}},
                 [this](const QString& key) {
                     if (key == QLatin1String("Item View"))
                         RefreshRight();
@@ -285,13 +302,17 @@ void frmMain::BuildToolbar(QWidget* row)
     addButton(QStringLiteral("Add"), QStringLiteral("Add Item"), [this] { m_itemView->AddItem(); });
     addButton(QStringLiteral("Delete"), QStringLiteral("Delete Item(s)"), [this] { m_itemView->DeleteSelected(); });
     toolbar->addSeparator();
-    addButton(QStringLiteral("Move to Folder"), QStringLiteral("Move to Subject..."), [this] { m_itemView->MoveToSubject(); });
+    addButton(QStringLiteral("Move to Folder"), QStringLiteral("Move to Subject..."),
+              [this] { m_itemView->MoveToSubject(); });
     toolbar->addSeparator();
     addButton(QStringLiteral("Columns"), QStringLiteral("Column Manager"), [this] { m_itemView->ShowColumnManager(); });
     addButton(QStringLiteral("Properties"), QStringLiteral("Properties"), [this] { m_subjectView->Properties(); });
     toolbar->addSeparator();
-    QAction* search = addButton(QStringLiteral("Search"), QStringLiteral("Search"), [this] { Command(QStringLiteral("Quick Search..."))->trigger(); });
-    addDropDown(search, {{QStringLiteral("&Quick Search"), QStringLiteral("Quick Search")}, {QStringLiteral("&Advanced Search"), QStringLiteral("Advanced Search")}},
+    QAction* search = addButton(QStringLiteral("Search"), QStringLiteral("Search"),
+                                [this] { Command(QStringLiteral("Quick Search..."))->trigger(); });
+    addDropDown(search,
+                {{QStringLiteral("&Quick Search"), QStringLiteral("Quick Search")},
+                 {QStringLiteral("&Advanced Search"), QStringLiteral("Advanced Search")}},
                 [this](const QString& key) {
                     Command(key == QLatin1String("Quick Search") ? QStringLiteral("Quick Search...")
                                                                  : QStringLiteral("Advanced Search..."))
@@ -421,7 +442,10 @@ void frmMain::KeepHorizontalRatio()
         m_horizontalRatio = double(m_horizontal->sizes().value(0)) / double(total);
 }
 
-bool frmMain::ItemEditorVisible() const { return !m_editorPane->isHidden(); }
+bool frmMain::ItemEditorVisible() const
+{
+    return !m_editorPane->isHidden();
+}
 
 void frmMain::ShowItemInEditor(int itemId)
 {
@@ -452,8 +476,14 @@ void frmMain::UpdateCount(int count)
     m_statusText->setText(QString::number(count) + (count == 1 ? QStringLiteral(" Item") : QStringLiteral(" Items")));
 }
 
-QString frmMain::StatusText() const { return m_statusText->text(); }
-QString frmMain::HeaderCaption() const { return m_headerCaption->text(); }
+QString frmMain::StatusText() const
+{
+    return m_statusText->text();
+}
+QString frmMain::HeaderCaption() const
+{
+    return m_headerCaption->text();
+}
 
 void frmMain::SetHeader(const QString& caption, const QPixmap& picture)
 {
@@ -485,8 +515,14 @@ void frmMain::EnableCatalogCommands(bool enabled)
             action->setEnabled(enabled);
 }
 
-void frmMain::SetCloseCommandEnabled(bool enabled) { Command(QStringLiteral("Close"))->setEnabled(enabled); }
-void frmMain::SetRepairCommandEnabled(bool enabled) { Command(QStringLiteral("Repair/Compact"))->setEnabled(enabled); }
+void frmMain::SetCloseCommandEnabled(bool enabled)
+{
+    Command(QStringLiteral("Close"))->setEnabled(enabled);
+}
+void frmMain::SetRepairCommandEnabled(bool enabled)
+{
+    Command(QStringLiteral("Repair/Compact"))->setEnabled(enabled);
+}
 
 void frmMain::SetPasswordCommand(const QString& caption, const QString& tag)
 {
@@ -516,7 +552,10 @@ void frmMain::ClearTexts()
     SetHeader(QStringLiteral("Subject View"), QPixmap());
 }
 
-void frmMain::SetSubjectViewEnabled(bool enabled) { m_subjectView->SetEnabled(enabled); }
+void frmMain::SetSubjectViewEnabled(bool enabled)
+{
+    m_subjectView->SetEnabled(enabled);
+}
 
 void frmMain::ShowOpenDialog()
 {
@@ -552,8 +591,8 @@ void frmMain::ReadSettings()
     const int formWidth = UserSettings::Get(QStringLiteral("FormWidth"), QStringLiteral("8000")).toInt();
     const int formHeight = UserSettings::Get(QStringLiteral("FormHeight"), QStringLiteral("7000")).toInt();
     const int state = UserSettings::Get(QStringLiteral("WindowState"), QStringLiteral("2")).toInt();
-    const bool editorVisible =
-        UserSettings::Get(QStringLiteral("ItemEditorVisible"), QStringLiteral("True")).compare(QLatin1String("False"), Qt::CaseInsensitive) != 0;
+    const bool editorVisible = UserSettings::Get(QStringLiteral("ItemEditorVisible"), QStringLiteral("True"))
+                                   .compare(QLatin1String("False"), Qt::CaseInsensitive) != 0;
     resize(std::max(TwipsToPixels(formWidth), 400), std::max(TwipsToPixels(formHeight), 300));
     centralWidget()->layout()->activate();
     SetVerticalSplit(vertical > 0 ? vertical : 2500);
@@ -578,7 +617,8 @@ void frmMain::SaveSettings()
             UserSettings::Set(QStringLiteral("FormHeight"), QString::number(PixelsToTwips(height())));
         }
     }
-    UserSettings::Set(QStringLiteral("ItemEditorVisible"), ItemEditorVisible() ? QStringLiteral("True") : QStringLiteral("False"));
+    UserSettings::Set(QStringLiteral("ItemEditorVisible"),
+                      ItemEditorVisible() ? QStringLiteral("True") : QStringLiteral("False"));
 }
 
 void frmMain::closeEvent(QCloseEvent* event)

@@ -17,7 +17,8 @@ class ctlSubjectView;
 
 // The main window: command row (menu buttons and toolbar), information header, subject view on the left,
 // item view and item editor pane on the right, status bar. Positions at its API are in twips.
-class frmMain : public QMainWindow {
+class frmMain : public QMainWindow
+{
     Q_OBJECT
 
 public:

@@ -13,11 +13,15 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-namespace {
+namespace
+{
 QPointer<QWidget> g_mainWindow;
 }
 
-void frmMessage::SetMainWindow(QWidget* mainWindow) { g_mainWindow = mainWindow; }
+void frmMessage::SetMainWindow(QWidget* mainWindow)
+{
+    g_mainWindow = mainWindow;
+}
 
 QList<int>& frmMessage::PendingAnswersForTesting()
 {
@@ -31,7 +35,10 @@ QStringList& frmMessage::ShownMessagesForTesting()
     return shown;
 }
 
-void frmMessage::QueueAnswerForTesting(int result) { PendingAnswersForTesting().append(result); }
+void frmMessage::QueueAnswerForTesting(int result)
+{
+    PendingAnswersForTesting().append(result);
+}
 
 frmMessage::frmMessage(const QString& message, QWidget* owner, int type, const QString& title,
                        const QString& optionCaption)

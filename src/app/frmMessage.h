@@ -7,7 +7,8 @@ class QCheckBox;
 class QLabel;
 
 // The program's message box: an OK message, or a Yes/No question with an optional check box.
-class frmMessage : public QDialog {
+class frmMessage : public QDialog
+{
     Q_OBJECT
 
 public:

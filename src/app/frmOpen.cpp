@@ -21,7 +21,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-namespace {
+namespace
+{
 const QString MoreFiles = QStringLiteral("More Files...");
 }
 
@@ -54,8 +55,8 @@ frmOpen::frmOpen(QWidget* owner) : QDialog(owner)
     m_plugins->setRootIsDecorated(false);
     m_plugins->header()->setStretchLastSection(true);
     newLayout->addWidget(m_plugins, 1);
-    m_hyper = new QLabel(QStringLiteral("<a href=\"%1\">Download More Categories!</a>").arg(ProgramInfo::TemplatesPage()),
-                         newPage);
+    m_hyper = new QLabel(
+        QStringLiteral("<a href=\"%1\">Download More Categories!</a>").arg(ProgramInfo::TemplatesPage()), newPage);
     m_hyper->setObjectName(QStringLiteral("Hyper"));
     connect(m_hyper, &QLabel::linkActivated, this, [](const QString& url) { ShellOpen::Open(url); });
     newLayout->addWidget(m_hyper);
@@ -169,8 +170,8 @@ void frmOpen::CreateNewCatalog()
         if (DbError error = modDBCreation::CreateCatalogFile(file.Path())) {
             m_status->hide();
             m_hyper->show();
-            frmMessage::ShowMessage(QStringLiteral("The catalog '%1' could not be created.\n\n%2").arg(file.Path(), error.message),
-                                    this);
+            frmMessage::ShowMessage(
+                QStringLiteral("The catalog '%1' could not be created.\n\n%2").arg(file.Path(), error.message), this);
             return;
         }
         // Templates chosen on this page are imported here, into the new file, once template support exists.

@@ -9,7 +9,8 @@ class QTreeWidget;
 
 // The open dialog: open a catalog of the last folder (or any other through "More Files..."), or create a
 // new one, optionally with categories from templates.
-class frmOpen : public QDialog {
+class frmOpen : public QDialog
+{
     Q_OBJECT
 
 public:

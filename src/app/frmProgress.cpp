@@ -42,7 +42,16 @@ void frmProgress::SetMax(int max)
     m_bar->setValue(0);
 }
 
-int frmProgress::Max() const { return m_bar->maximum(); }
-int frmProgress::Value() const { return m_bar->value(); }
+int frmProgress::Max() const
+{
+    return m_bar->maximum();
+}
+int frmProgress::Value() const
+{
+    return m_bar->value();
+}
 
-void frmProgress::Step() { m_bar->setValue(std::min(m_bar->maximum(), m_bar->value() + 1)); }
+void frmProgress::Step()
+{
+    m_bar->setValue(std::min(m_bar->maximum(), m_bar->value() + 1));
+}

@@ -6,7 +6,8 @@ class QLabel;
 class QProgressBar;
 
 // The shared progress window: a caption and one bar, shown modeless over its owner during long work.
-class frmProgress : public QDialog {
+class frmProgress : public QDialog
+{
     Q_OBJECT
 
 public:

@@ -38,16 +38,21 @@ bool CliContext::OpenCatalog(const QString& path)
     return true;
 }
 
-namespace {
+namespace
+{
 QString CellText(const QVariant& value)
 {
     if (!value.isValid() || value.isNull())
         return QString();
     switch (value.typeId()) {
-    case QMetaType::Bool: return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    case QMetaType::QDateTime: return JetDate::ToStorage(value.toDateTime());
-    case QMetaType::Double: return QString::number(value.toDouble(), 'g', 15);
-    case QMetaType::QByteArray: return QStringLiteral("(%1 bytes)").arg(value.toByteArray().size());
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case QMetaType::QDateTime:
+        return JetDate::ToStorage(value.toDateTime());
+    case QMetaType::Double:
+        return QString::number(value.toDouble(), 'g', 15);
+    case QMetaType::QByteArray:
+        return QStringLiteral("(%1 bytes)").arg(value.toByteArray().size());
     default: {
         // One row per line: tabs and line breaks inside a value are written as escapes.
         QString text = value.toString();
@@ -77,14 +82,20 @@ int CliContext::PrintRows(Recordset& rs, const QStringList& header)
     return 0;
 }
 
-namespace {
+namespace
+{
 
 using Context = CliContext;
 
-int Fail(Context& c, const QString& message) { return c.Fail(message); }
+int Fail(Context& c, const QString& message)
+{
+    return c.Fail(message);
+}
 
-bool OpenCatalog(Context& c, const QString& path) { return c.OpenCatalog(path); }
-
+bool OpenCatalog(Context& c, const QString& path)
+{
+    return c.OpenCatalog(path);
+}
 
 int Create(Context& c)
 {
@@ -189,7 +200,8 @@ int Compact(Context& c)
 const std::vector<CliCommand>& CatalogCommands()
 {
     static const std::vector<CliCommand> commands = {
-        {"create", 2, Create, "create PATH             create a new, empty catalog (PATH must not exist, ends in .kst)"},
+        {"create", 2, Create,
+         "create PATH             create a new, empty catalog (PATH must not exist, ends in .kst)"},
         {"info", 2, Info, "info PATH               data version, last compaction, password protection, categories"},
         {"schema", 2, Schema,
          "schema PATH             every table's fields: table, field, type, size, zero-length, required,\n"

@@ -27,7 +27,7 @@ struct CliCommand {
     const char* name;
     int minimumArguments; // counting the command name
     int (*run)(CliContext&);
-    const char* usage;    // one or more lines for --help
+    const char* usage; // one or more lines for --help
 };
 
 // The commands on files, schema and SQL.

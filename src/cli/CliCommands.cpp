@@ -3,13 +3,15 @@
 #include "app/clsCatalog.h"
 #include "cli/CliCommand.h"
 
-namespace {
+namespace
+{
 QString Usage()
 {
     QString text = QStringLiteral("Usage: kestrowan-cli COMMAND PATH [ARGUMENTS]\n\nCommands:\n");
     for (const auto* list : {&CatalogCommands(), &ModelCommands()})
         for (const CliCommand& command : *list)
-            text += QStringLiteral("  ") + QString::fromUtf8(command.usage).replace(QLatin1String("\n"), QLatin1String("\n  ")) +
+            text += QStringLiteral("  ") +
+                    QString::fromUtf8(command.usage).replace(QLatin1String("\n"), QLatin1String("\n  ")) +
                     QLatin1Char('\n');
     text += QStringLiteral("  --help                  this text\n");
     return text;
@@ -41,8 +43,9 @@ int RunCli(const QStringList& arguments, QTextStream& out, QTextStream& err)
         else
             result = command->run(c);
     } else {
-        result = c.Fail((name.isEmpty() ? QStringLiteral("No command given.") : QStringLiteral("Unknown command '%1'.").arg(name)) +
-                        QStringLiteral("\n\n") + Usage());
+        result = c.Fail(
+            (name.isEmpty() ? QStringLiteral("No command given.") : QStringLiteral("Unknown command '%1'.").arg(name)) +
+            QStringLiteral("\n\n") + Usage());
     }
     if (Catalog().Loaded())
         Catalog().SetLoaded(false);

@@ -11,15 +11,16 @@
 
 #include <QRegularExpression>
 
-namespace {
+namespace
+{
 
 using Context = CliContext;
 
 // The query builder's limit, which the command line keeps too.
 constexpr int MaxCriteria = 35;
 
-const QString InvalidQueryMessage =
-    QStringLiteral("The query defined for this view is invalid. Please redefine the query in the subject's properties.");
+const QString InvalidQueryMessage = QStringLiteral(
+    "The query defined for this view is invalid. Please redefine the query in the subject's properties.");
 
 // A category by its ID or, failing that, by its name (letter case ignored).
 Category* FindCategory(Context& c, const QString& text)
@@ -44,8 +45,8 @@ bool IsColumnName(const QString& name)
     return allowed.match(name).hasMatch();
 }
 
-const QString ColumnNameRule =
-    QStringLiteral("A column name may hold only the letters a to z, the digits 0 to 9 and spaces, and at most 50 of them.");
+const QString ColumnNameRule = QStringLiteral(
+    "A column name may hold only the letters a to z, the digits 0 to 9 and spaces, and at most 50 of them.");
 
 // A column type code, or its caption in the new-column dialog's type tree.
 int ColumnTypeOf(const QString& text)
@@ -55,9 +56,10 @@ int ColumnTypeOf(const QString& text)
     if (numeric)
         return code >= clsColumn::PlainText && code <= clsColumn::DateSelection ? code : 0;
     static const std::pair<const char*, int> captions[] = {
-        {"Text", 1},     {"Plain Text", 1}, {"Auto-complete", 3},  {"People", 2},       {"Internet/File", 8},
-        {"Memo/Rich Text", 7}, {"Date", 4}, {"Currency", 5},       {"Media", 6},        {"Checkbox", 12},
-        {"Number", 9},   {"Integer", 9},    {"Long Integer", 10},  {"Double Precision", 11},
+        {"Text", 1},          {"Plain Text", 1},        {"Auto-complete", 3}, {"People", 2},
+        {"Internet/File", 8}, {"Memo/Rich Text", 7},    {"Date", 4},          {"Currency", 5},
+        {"Media", 6},         {"Checkbox", 12},         {"Number", 9},        {"Integer", 9},
+        {"Long Integer", 10}, {"Double Precision", 11},
     };
     for (const auto& [caption, type] : captions)
         if (text.trimmed().compare(QLatin1String(caption), Qt::CaseInsensitive) == 0)
@@ -129,7 +131,8 @@ int AddColumn(Context& c)
                                      "different name.")
                           .arg(name));
     // AddField reports its own failure.
-    if (!modDBOperations::AddField(*Catalog().database(), category->DBName(), name, type, false, false, false, 0, category))
+    if (!modDBOperations::AddField(*Catalog().database(), category->DBName(), name, type, false, false, false, 0,
+                                   category))
         return 1;
     category->ResetColumns();
     return 0;
@@ -144,8 +147,8 @@ int Columns(Context& c)
         return 1;
     for (const auto& column : category->Columns())
         c.out << column->Name() << '\t' << column->ColumnType() << '\t' << column->Width() << '\t' << column->Position()
-              << '\t' << (column->Hidden() ? "hidden" : "visible") << '\t' << (column->IsIDField() ? "system" : "editable")
-              << '\t' << column->DefaultValue() << '\n';
+              << '\t' << (column->Hidden() ? "hidden" : "visible") << '\t'
+              << (column->IsIDField() ? "system" : "editable") << '\t' << column->DefaultValue() << '\n';
     c.out.flush();
     return 0;
 }
@@ -254,7 +257,8 @@ int List(Context& c)
     if (!order.isEmpty())
         sql += QStringLiteral(" ORDER BY ") + order.join(QLatin1Char(','));
 
-    Result<std::unique_ptr<Recordset>> rows = Catalog().database()->OpenRecordset(sql, RecordsetType::ForwardOnly, true);
+    Result<std::unique_ptr<Recordset>> rows =
+        Catalog().database()->OpenRecordset(sql, RecordsetType::ForwardOnly, true);
     if (!rows)
         return c.Fail(InvalidQueryMessage);
     return c.PrintRows(*rows.value(), names);

@@ -5,7 +5,8 @@
 
 // The command-line tool's way of talking to a person: messages go to standard error, questions are
 // answered No (a script cannot be asked), nothing is drawn.
-class CliUserInterface final : public UserInterface {
+class CliUserInterface final : public UserInterface
+{
 public:
     explicit CliUserInterface(QTextStream& err) : m_err(err) {}
 

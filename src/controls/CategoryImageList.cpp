@@ -5,12 +5,19 @@
 
 #include <QImageReader>
 
-namespace {
+namespace
+{
 constexpr int PictureSize = 16;
-QString Folded(const QString& key) { return key.toCaseFolded(); }
+QString Folded(const QString& key)
+{
+    return key.toCaseFolded();
+}
 } // namespace
 
-bool CategoryImageList::HasImage(const QString& key) const { return m_pictures.contains(Folded(key)); }
+bool CategoryImageList::HasImage(const QString& key) const
+{
+    return m_pictures.contains(Folded(key));
+}
 
 void CategoryImageList::SetBuiltInCopy(const QString& key, const QString& builtInKey)
 {

@@ -10,7 +10,8 @@ class QWidget;
 // The main window's small image list: the built-in 16 by 16 pictures by their keys ("Folder 256",
 // "Magnify", ...) and one picture per category under its data table name ("ktbl12"), which the model
 // sets as categories are loaded.
-class CategoryImageList final : public CategoryImageListInterface {
+class CategoryImageList final : public CategoryImageListInterface
+{
 public:
     explicit CategoryImageList(QWidget* dialogOwner = nullptr) : m_owner(dialogOwner) {}
 

@@ -4,8 +4,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 
-GridClickToEdit::GridClickToEdit(QAbstractItemView* view, std::function<void(const QModelIndex&)> edit)
-    : m_view(view)
+GridClickToEdit::GridClickToEdit(QAbstractItemView* view, std::function<void(const QModelIndex&)> edit) : m_view(view)
 {
     m_timer.setSingleShot(true);
     QObject::connect(&m_timer, &QTimer::timeout, view, [this, edit = std::move(edit)] {

@@ -19,7 +19,8 @@ constexpr int LevelIndent = 18;
 } // namespace
 
 GridTableView::GridTableView(ctlDataGrid* grid)
-    : QTableView(grid), m_grid(grid), m_header(new GridHeader(grid, this)), m_clickEdit(this, [this](const QModelIndex& cell) {
+    : QTableView(grid), m_grid(grid), m_header(new GridHeader(grid, this)),
+      m_clickEdit(this, [this](const QModelIndex& cell) {
           if (state() != EditingState)
               QTableView::edit(cell, AllEditTriggers, nullptr);
       })

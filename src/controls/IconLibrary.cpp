@@ -2,10 +2,15 @@
 
 #include <QHash>
 
-static void InitIconResources() { Q_INIT_RESOURCE(icons); }
+static void InitIconResources()
+{
+    Q_INIT_RESOURCE(icons);
+}
 
-namespace IconLibrary {
-namespace {
+namespace IconLibrary
+{
+namespace
+{
 const QHash<QString, QString>& Files()
 {
     static const QHash<QString, QString> files = [] {
@@ -63,7 +68,10 @@ QIcon Icon(const QString& key)
     return QIcon(QStringLiteral(":/icons/%1.png").arg(*file));
 }
 
-QPixmap Pixmap(const QString& key, int size) { return Icon(key).pixmap(size, size); }
+QPixmap Pixmap(const QString& key, int size)
+{
+    return Icon(key).pixmap(size, size);
+}
 
 QIcon ApplicationIcon()
 {

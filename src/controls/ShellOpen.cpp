@@ -5,8 +5,10 @@
 #include <QStringList>
 #include <QUrl>
 
-namespace ShellOpen {
-namespace {
+namespace ShellOpen
+{
+namespace
+{
 QStringList* g_recorder = nullptr;
 }
 
@@ -23,5 +25,8 @@ bool Open(const QString& target)
     return QDesktopServices::openUrl(url);
 }
 
-void SetRecorderForTesting(QStringList* opened) { g_recorder = opened; }
+void SetRecorderForTesting(QStringList* opened)
+{
+    g_recorder = opened;
+}
 } // namespace ShellOpen

@@ -6,7 +6,8 @@
 #include <QFrame>
 #include <QWidget>
 
-namespace WindowHelpers {
+namespace WindowHelpers
+{
 
 void ApplyFont(QWidget* window)
 {

@@ -2,7 +2,8 @@
 class QWidget;
 
 // Helpers every window uses when it loads.
-namespace WindowHelpers {
+namespace WindowHelpers
+{
 // Gives every control of the window the user's font ("Font" user setting, Tahoma when unset). A font this
 // desktop does not have leaves the desktop's own font in place rather than a poor substitute.
 void ApplyFont(QWidget* window);

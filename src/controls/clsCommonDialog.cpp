@@ -18,9 +18,15 @@ clsCommonDialog& clsCommonDialog::LastQuestion()
     return last;
 }
 
-const clsCommonDialog& clsCommonDialog::LastQuestionForTesting() { return LastQuestion(); }
+const clsCommonDialog& clsCommonDialog::LastQuestionForTesting()
+{
+    return LastQuestion();
+}
 
-void clsCommonDialog::QueueAnswerForTesting(const QString& path) { PendingAnswersForTesting().append(path); }
+void clsCommonDialog::QueueAnswerForTesting(const QString& path)
+{
+    PendingAnswersForTesting().append(path);
+}
 
 QString clsCommonDialog::QtFilter(const QString& filter)
 {
@@ -57,8 +63,9 @@ QString clsCommonDialog::Ask(QWidget* owner, bool save)
     QString selected = filters.value(FilterIndex - 1);
     // The application's own dialog: the same on every desktop, and it asks about overwriting through us.
     const QFileDialog::Options options = QFileDialog::DontConfirmOverwrite;
-    const QString path = save ? QFileDialog::getSaveFileName(owner, DialogTitle, start, QtFilter(Filter), &selected, options)
-                              : QFileDialog::getOpenFileName(owner, DialogTitle, start, QtFilter(Filter), &selected, options);
+    const QString path =
+        save ? QFileDialog::getSaveFileName(owner, DialogTitle, start, QtFilter(Filter), &selected, options)
+             : QFileDialog::getOpenFileName(owner, DialogTitle, start, QtFilter(Filter), &selected, options);
     return path.isEmpty() ? QStringLiteral("Cancel") : path;
 }
 

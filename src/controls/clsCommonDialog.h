@@ -8,13 +8,14 @@ class QWidget;
 
 // The file chooser. Filters are written as descriptions and patterns separated by "|"
 // ("Kestrowan Files (*.kst)|*.kst;*.kxo"). A cancelled chooser gives the path "Cancel", which is not valid.
-class clsCommonDialog {
+class clsCommonDialog
+{
 public:
     QString DialogTitle;
     QString Filter;
     int FilterIndex = 1;
     QString InitDir;
-    QString FileName;  // the proposed name
+    QString FileName;   // the proposed name
     QString DefaultExt; // given to a chosen name that has no extension
 
     clsFile ShowOpen(QWidget* owner);

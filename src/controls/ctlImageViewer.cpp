@@ -17,7 +17,8 @@
 #include <algorithm>
 #include <set>
 
-namespace {
+namespace
+{
 
 constexpr int SmallStep = 8;
 // A damaged icon or TIFF can claim thousands of pictures; no real one has this many.
@@ -42,7 +43,10 @@ QImage ReadFrom(QImageReader& reader)
     return best;
 }
 
-QByteArray FormatOf(const QString& fileName) { return QFileInfo(fileName).suffix().toLower().toLatin1(); }
+QByteArray FormatOf(const QString& fileName)
+{
+    return QFileInfo(fileName).suffix().toLower().toLatin1();
+}
 
 // Sets the field of the current record and saves the record in one update. A record its caller has open
 // for editing or adding only takes the value: editing it again here would drop the caller's changes.
@@ -283,7 +287,10 @@ void ctlImageViewer::resizeEvent(QResizeEvent* event)
     AdjustScrollBars();
 }
 
-void ctlImageViewer::scrollContentsBy(int dx, int dy) { viewport()->scroll(dx, dy); }
+void ctlImageViewer::scrollContentsBy(int dx, int dy)
+{
+    viewport()->scroll(dx, dy);
+}
 
 void ctlImageViewer::paintEvent(QPaintEvent*)
 {

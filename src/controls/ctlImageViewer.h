@@ -10,7 +10,8 @@ class Recordset;
 // commands. The viewer keeps no record: each command is given the record set and field, works on the
 // current record and lets go of them. A stored file that Qt cannot show (a Windows metafile, a damaged
 // file) stays stored as it is, and the viewer says so in place of the picture.
-class ctlImageViewer : public QAbstractScrollArea {
+class ctlImageViewer : public QAbstractScrollArea
+{
     Q_OBJECT
 
 public:

@@ -6,7 +6,6 @@
 #include "model/Category.h"
 #include "platform/Database.h"
 
-
 namespace
 {
 // Runs one statement per item inside a transaction: all of them or none.
@@ -64,8 +63,8 @@ DbError CreateRelationalLinks(Database& db, const Category& category, const QLis
         return {DbErrorNumber::ItemNotFound, QStringLiteral("The catalog has no category for relational links.")};
     const QString head = QStringLiteral("INSERT INTO [") + relational->DBName() +
                          QStringLiteral("] ([TreeID],[Category],[RecordID],[Title]) VALUES (") +
-                         QString::number(relationalSubjectId) + QStringLiteral(",'") +
-                         QString::number(category.ID()) + QStringLiteral("',");
+                         QString::number(relationalSubjectId) + QStringLiteral(",'") + QString::number(category.ID()) +
+                         QStringLiteral("',");
     QList<int> positions;
     for (int i = 0; i < items.size(); ++i)
         positions << i;

@@ -64,8 +64,8 @@ QString PeopleLinkSource(Category& category, const QString& name)
             continue;
         if (++used > MaxPeopleColumns)
             break;
-        condition += QStringLiteral("OR [") + column->Name() + QStringLiteral("] LIKE '*") + quoted +
-                     QStringLiteral("*' ");
+        condition +=
+            QStringLiteral("OR [") + column->Name() + QStringLiteral("] LIKE '*") + quoted + QStringLiteral("*' ");
     }
     if (condition.isEmpty())
         return QString();

@@ -6,8 +6,8 @@
 #include "controls/RtfDocumentReader.h"
 #include "controls/RtfDocumentWriter.h"
 #include "controls/WindowHelpers.h"
-#include "controls/ctlImageViewer.h"
 #include "controls/ctlDataGrid.h"
+#include "controls/ctlImageViewer.h"
 #include "controls/frmFontDialog.h"
 #include "items/ItemCommands.h"
 #include "items/ItemStatements.h"
@@ -139,8 +139,8 @@ QAction* ctlItemEditor::AddButton(QToolBar* toolbar, const QString& key, const Q
     action->setObjectName(key);
     action->setToolTip(tip);
     if (!icon.isEmpty()) {
-        const QIcon picture = icon.startsWith(QLatin1String("theme:")) ? QIcon::fromTheme(icon.mid(6))
-                                                                       : IconLibrary::Icon(icon);
+        const QIcon picture =
+            icon.startsWith(QLatin1String("theme:")) ? QIcon::fromTheme(icon.mid(6)) : IconLibrary::Icon(icon);
         if (!picture.isNull())
             action->setIcon(picture);
     }
@@ -200,8 +200,8 @@ QWidget* ctlItemEditor::BuildMemoTab()
         connect(action, &QAction::triggered, this, [this, alignment = alignment] { ApplyAlignment(alignment); });
     }
     m_memoToolbar->addSeparator();
-    connect(AddButton(m_memoToolbar, QStringLiteral("Font"), QString(), QStringLiteral("Font...")),
-            &QAction::triggered, this, &ctlItemEditor::ChooseFont);
+    connect(AddButton(m_memoToolbar, QStringLiteral("Font"), QString(), QStringLiteral("Font...")), &QAction::triggered,
+            this, &ctlItemEditor::ChooseFont);
     connect(AddButton(m_memoToolbar, QStringLiteral("Print"), QString(), QStringLiteral("Print...")),
             &QAction::triggered, this, &ctlItemEditor::PrintMemo);
 
@@ -229,7 +229,8 @@ QWidget* ctlItemEditor::BuildMediaTab()
     m_mediaToolbar->setIconSize(QSize(16, 16));
     m_mediaToolbar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     layout->addWidget(Header(page, m_imageField, m_mediaToolbar));
-    for (const auto& [key, icon] : {std::pair{"Open Image", "Open"}, {"Save Image", "Export"}, {"Clear Image", "Delete"}})
+    for (const auto& [key, icon] :
+         {std::pair{"Open Image", "Open"}, {"Save Image", "Export"}, {"Clear Image", "Delete"}})
         connect(AddButton(m_mediaToolbar, QLatin1String(key), QLatin1String(icon), QLatin1String(key)),
                 &QAction::triggered, this, [this, key = QString::fromLatin1(key)] { MediaCommand(key); });
     EnableButtons(m_mediaToolbar, false);
@@ -346,9 +347,10 @@ std::unique_ptr<Recordset> ctlItemEditor::OpenItemRecord() const
     Database* db = Catalog().database();
     if (!category || !db || m_id == 0)
         return nullptr;
-    Result<std::unique_ptr<Recordset>> record = db->OpenRecordset(
-        QStringLiteral("SELECT * FROM [") + category->DBName() + QStringLiteral("] WHERE [ID] = ") + QString::number(m_id),
-        RecordsetType::Dynaset);
+    Result<std::unique_ptr<Recordset>> record =
+        db->OpenRecordset(QStringLiteral("SELECT * FROM [") + category->DBName() + QStringLiteral("] WHERE [ID] = ") +
+                              QString::number(m_id),
+                          RecordsetType::Dynaset);
     if (!record || record.value()->Eof())
         return nullptr;
     return std::move(record.value());
@@ -448,7 +450,7 @@ void ctlItemEditor::ChooseFont()
     const QTextCharFormat current = m_memoBox->currentCharFormat();
     QFont font = current.font();
     QColor color = current.foreground().style() == Qt::NoBrush ? m_memoBox->palette().color(QPalette::Text)
-                                                                : current.foreground().color();
+                                                               : current.foreground().color();
     if (!frmFontDialog::Choose(window(), font, color))
         return;
     QTextCharFormat format;
@@ -549,9 +551,8 @@ void ctlItemEditor::FillSubCategories()
     QList<std::pair<QString, int>> children;
     for (const auto& child : category->ChildList())
         children.append({child->Name(), child->ID()});
-    std::sort(children.begin(), children.end(), [](const auto& a, const auto& b) {
-        return QString::compare(a.first, b.first, Qt::CaseInsensitive) < 0;
-    });
+    std::sort(children.begin(), children.end(),
+              [](const auto& a, const auto& b) { return QString::compare(a.first, b.first, Qt::CaseInsensitive) < 0; });
     for (const auto& [name, id] : children)
         m_subCategory->addItem(name, id);
 }
@@ -579,7 +580,8 @@ void ctlItemEditor::LoadPeopleLinks()
     // The person was entered for one category; the items of that category that name the person are shown.
     ctlDataGrid* card = m_valueView->GridExControl();
     GridColumn* categoryColumn = card->ColumnByKey(QStringLiteral("Category"));
-    const int categoryId = categoryColumn && card->RowCount() > 0 ? card->RowValue(1, categoryColumn->Index()).toInt() : 0;
+    const int categoryId =
+        categoryColumn && card->RowCount() > 0 ? card->RowValue(1, categoryColumn->Index()).toInt() : 0;
     Category* named = categoryId != 0 ? Catalog().categories().Item(categoryId) : nullptr;
     if (!named)
         return;
@@ -612,8 +614,8 @@ void ctlItemEditor::UpdateItem()
     }
     m_valuesChanged = m_memoChanged = m_mediaChanged = false;
     if (Category* relational = Catalog().categories().RelationalCategory()) {
-        const QString title = m_valuesLoaded ? m_valueView->GetTitle()
-                                             : record->Value(category->TitleColumn()).toString();
+        const QString title =
+            m_valuesLoaded ? m_valueView->GetTitle() : record->Value(category->TitleColumn()).toString();
         db->Execute(QStringLiteral("UPDATE [") + relational->DBName() + QStringLiteral("] SET [Title] = '") +
                     ItemStatements::Quoted(title.left(255)) + QStringLiteral("' WHERE [RecordID] = ") +
                     QString::number(m_id) + QStringLiteral(" AND [Category] = '") + QString::number(category->ID()) +

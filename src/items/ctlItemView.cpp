@@ -3,9 +3,9 @@
 #include "app/clsCatalog.h"
 #include "controls/CategoryImageList.h"
 #include "controls/GridCardView.h"
-#include "controls/GridTableView.h"
 #include "controls/GridColumn.h"
 #include "controls/GridImages.h"
+#include "controls/GridTableView.h"
 #include "controls/GridTwips.h"
 #include "controls/ctlDataGrid.h"
 #include "items/ItemStatements.h"
@@ -17,12 +17,12 @@
 
 #include <QCoreApplication>
 #include <QCursor>
-#include <QItemSelectionModel>
 #include <QFontMetrics>
+#include <QFrame>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QResizeEvent>
-#include <QFrame>
-#include <QKeyEvent>
 #include <QStringList>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -144,8 +144,8 @@ ctlItemView::ctlItemView(QWidget* parent) : QWidget(parent)
     UpdateMenuLayout();
     UpdateMenuState();
     // The Del and Ctrl+Ins keys follow the entries' enabling, so it keeps up with the selection however made.
-    for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(m_grid->TableView()),
-                                    static_cast<QAbstractItemView*>(m_grid->CardView())}) {
+    for (QAbstractItemView* view :
+         {static_cast<QAbstractItemView*>(m_grid->TableView()), static_cast<QAbstractItemView*>(m_grid->CardView())}) {
         connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this, &ctlItemView::UpdateMenuState);
         connect(view->selectionModel(), &QItemSelectionModel::currentChanged, this, &ctlItemView::UpdateMenuState);
     }
@@ -156,8 +156,8 @@ ctlItemView::~ctlItemView()
     // The grid outlives this object's members while Qt deletes the children; an editor it closes then must
     // not call back into a half-destroyed view.
     m_grid->disconnect(this);
-    for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(m_grid->TableView()),
-                                    static_cast<QAbstractItemView*>(m_grid->CardView())})
+    for (QAbstractItemView* view :
+         {static_cast<QAbstractItemView*>(m_grid->TableView()), static_cast<QAbstractItemView*>(m_grid->CardView())})
         view->selectionModel()->disconnect(this);
     if (ItemViewInterface::Main() == this)
         ItemViewInterface::SetMain(nullptr);

@@ -362,8 +362,8 @@ void ctlItemView::CreateRelationalLinks()
         return;
     const Subject target(key);
     BusyPointer busy;
-    if (DbError error = ItemCommands::CreateRelationalLinks(*db, *category, items,
-                                                            target.IsCategory() ? 0 : target.ID().toInt()))
+    if (DbError error =
+            ItemCommands::CreateRelationalLinks(*db, *category, items, target.IsCategory() ? 0 : target.ID().toInt()))
         CommandFailed(QStringLiteral("The relational links could not be created."), error.message);
 }
 

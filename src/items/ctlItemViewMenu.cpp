@@ -3,9 +3,9 @@
 
 #include "app/frmInfo.h"
 
-#include "platform/UserInterface.h"
 #include "controls/ctlDataGrid.h"
 #include "model/Category.h"
+#include "platform/UserInterface.h"
 
 #include <QAction>
 #include <QMenu>

@@ -1,9 +1,9 @@
 #include "items/frmEdit.h"
 
 #include "app/clsCatalog.h"
-#include "controls/ctlDataGrid.h"
 #include "controls/GridTwips.h"
 #include "controls/WindowHelpers.h"
+#include "controls/ctlDataGrid.h"
 #include "items/ctlItemEditor.h"
 #include "items/ctlItemView.h"
 #include "model/Category.h"
@@ -31,7 +31,8 @@ frmEdit::frmEdit(const Subject& subject, int itemId, bool isNew, QWidget* owner)
 
     // Size and state as the last editor window was left, centred on the main window.
     const int width = std::max(200, GridTwips::ToPixelsX(Catalog().Setting(clsCatalog::ItemEditorWidth).toInt(), this));
-    const int height = std::max(150, GridTwips::ToPixelsY(Catalog().Setting(clsCatalog::ItemEditorHeight).toInt(), this));
+    const int height =
+        std::max(150, GridTwips::ToPixelsY(Catalog().Setting(clsCatalog::ItemEditorHeight).toInt(), this));
     resize(width, height);
     if (owner)
         move(owner->geometry().center() - QPoint(width / 2, height / 2));

@@ -98,9 +98,8 @@ void frmGroupBy::Fill()
     offer(grid->ColumnByKey(QStringLiteral("Modified")));
     for (int group = 0; group < grid->GroupCount(); ++group)
         offer(grid->Column(grid->GroupColumn(group)));
-    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
-        return QString::compare(a.first, b.first, Qt::CaseInsensitive) < 0;
-    });
+    std::sort(entries.begin(), entries.end(),
+              [](const auto& a, const auto& b) { return QString::compare(a.first, b.first, Qt::CaseInsensitive) < 0; });
 
     for (QComboBox* list : m_lists) {
         const QSignalBlocker quiet(list);

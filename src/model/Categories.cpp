@@ -57,8 +57,8 @@ void Categories::Destroy(Category& removed)
         const QString relational =
             modDBOperations::QueryValue(db, QStringLiteral("SELECT [ID] FROM [Categories] WHERE [Type] = 2"));
         if (!relational.isEmpty())
-            db->Execute(QStringLiteral("DELETE * FROM [ktbl") + relational + QStringLiteral("] WHERE [Category] = '") + id +
-                        QLatin1Char('\''));
+            db->Execute(QStringLiteral("DELETE * FROM [ktbl") + relational + QStringLiteral("] WHERE [Category] = '") +
+                        id + QLatin1Char('\''));
         db->Execute(QStringLiteral("DELETE * FROM [Categories] WHERE [ID] = ") + id);
         // Column settings of a category that is gone can only mislead; the people it named stay.
         db->Execute(QStringLiteral("DELETE * FROM [Columns] WHERE [CID] = ") + id);
@@ -72,7 +72,10 @@ void Categories::Destroy(Category& removed)
         view->UseSelectedNode();
 }
 
-void Categories::Clear() { m_items.clear(); }
+void Categories::Clear()
+{
+    m_items.clear();
+}
 
 Category* Categories::FirstOfType(int type) const
 {
@@ -84,5 +87,11 @@ Category* Categories::FirstOfType(int type) const
     return id.isEmpty() ? nullptr : Item(id.toInt());
 }
 
-Category* Categories::PeopleCategory() const { return FirstOfType(Category::People); }
-Category* Categories::RelationalCategory() const { return FirstOfType(Category::Relational); }
+Category* Categories::PeopleCategory() const
+{
+    return FirstOfType(Category::People);
+}
+Category* Categories::RelationalCategory() const
+{
+    return FirstOfType(Category::Relational);
+}

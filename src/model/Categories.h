@@ -7,7 +7,8 @@
 class Database;
 
 // The categories of a catalog, in the order they were added, each reachable by its ID.
-class Categories {
+class Categories
+{
 public:
     // Makes the category, keeps it and loads its values; nullptr when that ID is there already.
     Category* Add(int id, Database* db);

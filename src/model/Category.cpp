@@ -13,7 +13,8 @@
 #include <QFile>
 #include <QFileInfo>
 
-namespace {
+namespace
+{
 
 QString Quoted(QString text)
 {
@@ -32,7 +33,10 @@ bool ToBool(const QString& text)
 }
 
 // Text written into a 255-character field is cut to its first 255 characters.
-QString Text255(const QString& text) { return text.left(255); }
+QString Text255(const QString& text)
+{
+    return text.left(255);
+}
 
 } // namespace
 
@@ -41,8 +45,8 @@ Category::Category(int id, Database* db) : m_id(id), m_db(db) {}
 QString Category::Lookup(const QString& field, const QString& defaultValue, bool emptyIsDefault) const
 {
     return modDBOperations::QueryValue(m_db,
-                                       QStringLiteral("SELECT [") + field + QStringLiteral("] FROM [Categories] WHERE [ID] = ") +
-                                           QString::number(m_id),
+                                       QStringLiteral("SELECT [") + field +
+                                           QStringLiteral("] FROM [Categories] WHERE [ID] = ") + QString::number(m_id),
                                        defaultValue, emptyIsDefault);
 }
 
@@ -82,13 +86,28 @@ DbError Category::SetTitleColumn(const QString& name)
     return {};
 }
 
-QString Category::Description() const { return Lookup(QStringLiteral("Description")); }
-DbError Category::SetDescription(const QString& text) { return UpdateText(QStringLiteral("Description"), text); }
+QString Category::Description() const
+{
+    return Lookup(QStringLiteral("Description"));
+}
+DbError Category::SetDescription(const QString& text)
+{
+    return UpdateText(QStringLiteral("Description"), text);
+}
 
-QString Category::SingleDisplay() const { return Lookup(QStringLiteral("SingleDisplay"), m_name, true); }
-DbError Category::SetSingleDisplay(const QString& text) { return UpdateText(QStringLiteral("SingleDisplay"), text); }
+QString Category::SingleDisplay() const
+{
+    return Lookup(QStringLiteral("SingleDisplay"), m_name, true);
+}
+DbError Category::SetSingleDisplay(const QString& text)
+{
+    return UpdateText(QStringLiteral("SingleDisplay"), text);
+}
 
-int Category::Parent() const { return Lookup(QStringLiteral("Parent"), QStringLiteral("0"), true).toInt(); }
+int Category::Parent() const
+{
+    return Lookup(QStringLiteral("Parent"), QStringLiteral("0"), true).toInt();
+}
 
 DbError Category::SetParent(int parentId)
 {
@@ -109,22 +128,30 @@ DbError Category::SetParent(int parentId)
     if (DbError error = Update(QStringLiteral("[Parent] = ") + QString::number(parentId)))
         return error;
     UpdateParent();
-    const Result<int> items = m_db->Execute(QStringLiteral("UPDATE [") + DBName() + QStringLiteral("] SET [ParentID] = 0"));
+    const Result<int> items =
+        m_db->Execute(QStringLiteral("UPDATE [") + DBName() + QStringLiteral("] SET [ParentID] = 0"));
     return items ? DbError{} : items.error();
 }
 
-bool Category::DrawFromParent() const { return ToBool(Lookup(QStringLiteral("DrawFromParent"), QStringLiteral("0"), true)); }
+bool Category::DrawFromParent() const
+{
+    return ToBool(Lookup(QStringLiteral("DrawFromParent"), QStringLiteral("0"), true));
+}
 
 DbError Category::SetDrawFromParent(bool on)
 {
     return Update(QStringLiteral("[DrawFromParent] = ") + (on ? QStringLiteral("True") : QStringLiteral("False")));
 }
 
-bool Category::TreeHidden() const { return ToBool(Lookup(QStringLiteral("Hidden"), QStringLiteral("0"), true)); }
+bool Category::TreeHidden() const
+{
+    return ToBool(Lookup(QStringLiteral("Hidden"), QStringLiteral("0"), true));
+}
 
 DbError Category::SetTreeHidden(bool hidden)
 {
-    if (DbError error = Update(QStringLiteral("[Hidden] = ") + (hidden ? QStringLiteral("True") : QStringLiteral("False"))))
+    if (DbError error =
+            Update(QStringLiteral("[Hidden] = ") + (hidden ? QStringLiteral("True") : QStringLiteral("False"))))
         return error;
     // Rebuilding the node also rebuilds the sub categories that hung below it, wherever they now belong.
     QSet<int> done;
@@ -132,10 +159,22 @@ DbError Category::SetTreeHidden(bool hidden)
     return {};
 }
 
-QString Category::DefaultMedia() const { return Lookup(QStringLiteral("DefaultMedia")); }
-DbError Category::SetDefaultMedia(const QString& columnName) { return UpdateText(QStringLiteral("DefaultMedia"), columnName); }
-QString Category::DefaultMemo() const { return Lookup(QStringLiteral("DefaultMemo")); }
-DbError Category::SetDefaultMemo(const QString& columnName) { return UpdateText(QStringLiteral("DefaultMemo"), columnName); }
+QString Category::DefaultMedia() const
+{
+    return Lookup(QStringLiteral("DefaultMedia"));
+}
+DbError Category::SetDefaultMedia(const QString& columnName)
+{
+    return UpdateText(QStringLiteral("DefaultMedia"), columnName);
+}
+QString Category::DefaultMemo() const
+{
+    return Lookup(QStringLiteral("DefaultMemo"));
+}
+DbError Category::SetDefaultMemo(const QString& columnName)
+{
+    return UpdateText(QStringLiteral("DefaultMemo"), columnName);
+}
 
 Category* Category::DrawCategory()
 {
@@ -148,18 +187,24 @@ Category* Category::DrawCategory()
 QString Category::ImageMain() const
 {
     switch (m_type) {
-    case People: return QStringLiteral("Person Color");
-    case Relational: return QStringLiteral("Relational");
-    default: return QStringLiteral("Folder 256");
+    case People:
+        return QStringLiteral("Person Color");
+    case Relational:
+        return QStringLiteral("Relational");
+    default:
+        return QStringLiteral("Folder 256");
     }
 }
 
 QString Category::ImageMainSelected() const
 {
     switch (m_type) {
-    case People: return QStringLiteral("Person Color");
-    case Relational: return QStringLiteral("Relational");
-    default: return QStringLiteral("Open Folder");
+    case People:
+        return QStringLiteral("Person Color");
+    case Relational:
+        return QStringLiteral("Relational");
+    default:
+        return QStringLiteral("Open Folder");
     }
 }
 
@@ -242,7 +287,8 @@ DbError Category::SetListImage(bool newImage, const QString& filePath)
         return rs.Update();
     };
     if (newImage && list) {
-        const QString chosen = list->ChooseIconFile(QStringLiteral("Select an Icon..."), QStringLiteral("Icons (*.ico)|*.ico"));
+        const QString chosen =
+            list->ChooseIconFile(QStringLiteral("Select an Icon..."), QStringLiteral("Icons (*.ico)|*.ico"));
         if (!chosen.isEmpty() && QFileInfo(chosen).isFile())
             if (DbError error = store(chosen))
                 return error;
@@ -254,8 +300,12 @@ DbError Category::SetListImage(bool newImage, const QString& filePath)
     if (!list)
         return {};
     switch (m_type) {
-    case People: list->SetBuiltInCopy(DBName(), QStringLiteral("Person")); break;
-    case Relational: list->SetBuiltInCopy(DBName(), QStringLiteral("Relational")); break;
+    case People:
+        list->SetBuiltInCopy(DBName(), QStringLiteral("Person"));
+        break;
+    case Relational:
+        list->SetBuiltInCopy(DBName(), QStringLiteral("Relational"));
+        break;
     default:
         if (rs.FieldSize(0) > 0) {
             const Result<QString> file = modBinaryField::ExtractFieldToFile(rs, 0);
@@ -271,10 +321,9 @@ DbError Category::SetListImage(bool newImage, const QString& filePath)
 
 bool Category::IsParentOf(int categoryId) const
 {
-    return modDBOperations::QueryValue(m_db,
-                                       QStringLiteral("SELECT [Parent] FROM [Categories] WHERE [ID] = ") +
-                                           QString::number(categoryId),
-                                       QStringLiteral("0"), true)
+    return modDBOperations::QueryValue(
+               m_db, QStringLiteral("SELECT [Parent] FROM [Categories] WHERE [ID] = ") + QString::number(categoryId),
+               QStringLiteral("0"), true)
                .toInt() == m_id;
 }
 
@@ -345,8 +394,8 @@ void Category::BuildSubjects(SubjectViewInterface* view)
     for (Recordset& rs = *rows.value(); !rs.Eof(); rs.MoveNext()) {
         const qint64 id = rs.Value(QStringLiteral("ID")).toLongLong();
         const bool isQuery = rs.Value(QStringLiteral("Type")).toInt() == 1;
-        view->AddNode(DBName(), QString::number(id) + QLatin1Char('A'), rs.Value(QStringLiteral("Subject")).toString(), id,
-                      isQuery ? QStringLiteral("Magnify") : ImageMain(),
+        view->AddNode(DBName(), QString::number(id) + QLatin1Char('A'), rs.Value(QStringLiteral("Subject")).toString(),
+                      id, isQuery ? QStringLiteral("Magnify") : ImageMain(),
                       isQuery ? QStringLiteral("Magnify") : ImageMainSelected());
         ids.insert(id);
         nesting.append({id, rs.Value(QStringLiteral("ParentID")).toLongLong()});

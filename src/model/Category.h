@@ -16,7 +16,8 @@ class SubjectViewInterface;
 // its own subject tree. Only the name, the type and the title column are kept in memory; every other
 // property is read from and written to its [Categories] row on each access, so the database is always the
 // truth. Setters return the database's error of their statement.
-class Category {
+class Category
+{
 public:
     enum Type { Ordinary = 0, People = 1, Relational = 2 };
 

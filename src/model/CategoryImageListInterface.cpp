@@ -1,8 +1,15 @@
 #include "model/CategoryImageListInterface.h"
 
-namespace {
+namespace
+{
 CategoryImageListInterface* g_main = nullptr;
 }
 
-CategoryImageListInterface* CategoryImageListInterface::Main() { return g_main; }
-void CategoryImageListInterface::SetMain(CategoryImageListInterface* list) { g_main = list; }
+CategoryImageListInterface* CategoryImageListInterface::Main()
+{
+    return g_main;
+}
+void CategoryImageListInterface::SetMain(CategoryImageListInterface* list)
+{
+    g_main = list;
+}

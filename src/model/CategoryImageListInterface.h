@@ -3,7 +3,8 @@
 
 // The main window's list of 16 by 16 category pictures, keyed by a category's data table name, and the
 // icon file chooser that goes with it.
-class CategoryImageListInterface {
+class CategoryImageListInterface
+{
 public:
     virtual ~CategoryImageListInterface() = default;
 

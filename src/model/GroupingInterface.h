@@ -4,7 +4,8 @@
 // The grouping of an item grid, as a subject stores and restores it. The item view's grid implements it.
 // Groups are counted from 0, outermost first; a group's column is named by the key of the grid column it
 // groups, which is the field name; sort orders are 1 (ascending) and -1 (descending).
-class GroupingInterface {
+class GroupingInterface
+{
 public:
     virtual ~GroupingInterface() = default;
 

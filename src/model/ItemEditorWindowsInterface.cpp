@@ -1,8 +1,15 @@
 #include "model/ItemEditorWindowsInterface.h"
 
-namespace {
+namespace
+{
 ItemEditorWindowsInterface* g_main = nullptr;
 }
 
-ItemEditorWindowsInterface* ItemEditorWindowsInterface::Main() { return g_main; }
-void ItemEditorWindowsInterface::SetMain(ItemEditorWindowsInterface* windows) { g_main = windows; }
+ItemEditorWindowsInterface* ItemEditorWindowsInterface::Main()
+{
+    return g_main;
+}
+void ItemEditorWindowsInterface::SetMain(ItemEditorWindowsInterface* windows)
+{
+    g_main = windows;
+}

@@ -5,7 +5,8 @@ class Subject;
 // The stand-alone item editor windows (one per opened item), as the model and the item commands need them.
 // A window is known by its category and item; both are compared, so category 3 item 41 is never taken for
 // category 34 item 1.
-class ItemEditorWindowsInterface {
+class ItemEditorWindowsInterface
+{
 public:
     virtual ~ItemEditorWindowsInterface() = default;
 

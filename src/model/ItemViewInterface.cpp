@@ -1,8 +1,15 @@
 #include "model/ItemViewInterface.h"
 
-namespace {
+namespace
+{
 ItemViewInterface* g_main = nullptr;
 }
 
-ItemViewInterface* ItemViewInterface::Main() { return g_main; }
-void ItemViewInterface::SetMain(ItemViewInterface* view) { g_main = view; }
+ItemViewInterface* ItemViewInterface::Main()
+{
+    return g_main;
+}
+void ItemViewInterface::SetMain(ItemViewInterface* view)
+{
+    g_main = view;
+}

@@ -4,7 +4,8 @@ class Subject;
 
 // What the catalog model needs of the main window's item view: show a subject's items with a view type
 // (0 subject items, 1 query results, 4 relational items, ...) and forget what it shows.
-class ItemViewInterface {
+class ItemViewInterface
+{
 public:
     virtual ~ItemViewInterface() = default;
 

@@ -17,7 +17,8 @@
 #include <algorithm>
 #include <functional>
 
-namespace {
+namespace
+{
 
 QString Quoted(QString text)
 {
@@ -65,11 +66,20 @@ bool Subject::IsNumericKey(const QString& key)
     return digits.match(key).hasMatch();
 }
 
-qint64 Subject::TreeID() const { return IsCategory() ? 0 : m_id.trimmed().toLongLong(); }
+qint64 Subject::TreeID() const
+{
+    return IsCategory() ? 0 : m_id.trimmed().toLongLong();
+}
 
-QString Subject::NodeKey() const { return SubjectViewInterface::NodeKey(m_id); }
+QString Subject::NodeKey() const
+{
+    return SubjectViewInterface::NodeKey(m_id);
+}
 
-bool Subject::HasNode() const { return m_view && m_view->HasNode(NodeKey()); }
+bool Subject::HasNode() const
+{
+    return m_view && m_view->HasNode(NodeKey());
+}
 
 Category* Subject::category() const
 {
@@ -146,10 +156,9 @@ HashTable Subject::ChildSubjects(bool text) const
     Database* db = Catalog().database();
     if (!owner || !db)
         return result;
-    Result<std::unique_ptr<Recordset>> rows =
-        db->OpenRecordset(QStringLiteral("SELECT [ID],[ParentID],[Subject] FROM [Tree] WHERE [CID] = ") +
-                              QString::number(owner->ID()),
-                          RecordsetType::ForwardOnly, true);
+    Result<std::unique_ptr<Recordset>> rows = db->OpenRecordset(
+        QStringLiteral("SELECT [ID],[ParentID],[Subject] FROM [Tree] WHERE [CID] = ") + QString::number(owner->ID()),
+        RecordsetType::ForwardOnly, true);
     if (!rows)
         return result;
     QList<TreeRow> all;
@@ -209,9 +218,9 @@ bool Subject::UpdateParent(const Subject& newParent) const
         if (ancestor == TreeID())
             return false;
         seen.insert(ancestor);
-        ancestor = modDBOperations::QueryValue(db, QStringLiteral("SELECT [ParentID] FROM [Tree] WHERE [ID] = ") +
-                                                       QString::number(ancestor),
-                                               QStringLiteral("0"), true)
+        ancestor = modDBOperations::QueryValue(
+                       db, QStringLiteral("SELECT [ParentID] FROM [Tree] WHERE [ID] = ") + QString::number(ancestor),
+                       QStringLiteral("0"), true)
                        .toLongLong();
     }
     if (HasNode() && !m_view->MoveNode(NodeKey(), newParent.NodeKey()))
@@ -224,8 +233,8 @@ QString Subject::Notes() const
 {
     if (IsCategory())
         return QString();
-    return modDBOperations::QueryValue(Catalog().database(),
-                                       QStringLiteral("SELECT [Notes] FROM [Tree] WHERE [ID] = ") + QString::number(TreeID()));
+    return modDBOperations::QueryValue(
+        Catalog().database(), QStringLiteral("SELECT [Notes] FROM [Tree] WHERE [ID] = ") + QString::number(TreeID()));
 }
 
 DbError Subject::SetNotes(const QString& notes) const
@@ -245,7 +254,8 @@ QString Subject::GroupingText(const GroupingInterface& grid)
     // Four levels at most: a reader takes no more.
     QStringList levels;
     for (int i = 0; i < grid.GroupCount() && i < 4; ++i)
-        levels << grid.GroupColumnKey(i) + QLatin1Char('\r') + (grid.GroupSortOrder(i) < 0 ? QStringLiteral("-1") : QStringLiteral("1"));
+        levels << grid.GroupColumnKey(i) + QLatin1Char('\r') +
+                      (grid.GroupSortOrder(i) < 0 ? QStringLiteral("-1") : QStringLiteral("1"));
     return levels.join(QLatin1Char('\n'));
 }
 
@@ -258,8 +268,8 @@ DbError Subject::SaveGrouping(const GroupingInterface& grid) const
     const Result<int> done =
         IsCategory() ? db->Execute(QStringLiteral("UPDATE [Categories] SET [Groups] = ") + text +
                                    QStringLiteral(" WHERE [ID] = ") + QString::number(CategoryIdOfKey(m_id)))
-                     : db->Execute(QStringLiteral("UPDATE [Tree] SET [Groups] = ") + text + QStringLiteral(" WHERE [ID] = ") +
-                                   QString::number(TreeID()));
+                     : db->Execute(QStringLiteral("UPDATE [Tree] SET [Groups] = ") + text +
+                                   QStringLiteral(" WHERE [ID] = ") + QString::number(TreeID()));
     return done ? DbError{} : done.error();
 }
 
@@ -269,10 +279,11 @@ void Subject::RetrieveGrouping(GroupingInterface& grid) const
     category();
     const int categoryId = IsCategory() ? CategoryIdOfKey(m_id) : qMax(m_categoryId, 0);
     const QString text =
-        IsCategory() ? modDBOperations::QueryValue(db, QStringLiteral("SELECT [Groups] FROM [Categories] WHERE [ID] = ") +
-                                                           QString::number(categoryId))
-                     : modDBOperations::QueryValue(db, QStringLiteral("SELECT [Groups] FROM [Tree] WHERE [ID] = ") +
-                                                           QString::number(TreeID()));
+        IsCategory()
+            ? modDBOperations::QueryValue(db, QStringLiteral("SELECT [Groups] FROM [Categories] WHERE [ID] = ") +
+                                                  QString::number(categoryId))
+            : modDBOperations::QueryValue(db, QStringLiteral("SELECT [Groups] FROM [Tree] WHERE [ID] = ") +
+                                                  QString::number(TreeID()));
     if (text.isEmpty() || !db)
         return;
     const Result<TableDef> table = db->Table(QStringLiteral("ktbl") + QString::number(categoryId));
@@ -305,12 +316,13 @@ Result<qint64> Subject::Create(Category& category, const QString& name, const QS
     qint64 parent = 0;
     if (!parentKey.isEmpty() && parentKey.compare(category.DBName(), Qt::CaseInsensitive) != 0) {
         parent = IsNumericKey(parentKey) ? parentKey.trimmed().toLongLong() : 0;
-        if (parent <= 0 ||
-            modDBOperations::QueryCount(QStringLiteral("SELECT COUNT(*) FROM [Tree] WHERE [ID] = ") + QString::number(parent) +
-                                            QStringLiteral(" AND [CID] = ") + QString::number(category.ID()),
-                                        db) != 1)
-            return DbError{DbErrorNumber::ItemNotFound, QStringLiteral("'%1' is not a subject of the category '%2'.")
-                                                            .arg(parentKey, category.Name())};
+        if (parent <= 0 || modDBOperations::QueryCount(QStringLiteral("SELECT COUNT(*) FROM [Tree] WHERE [ID] = ") +
+                                                           QString::number(parent) + QStringLiteral(" AND [CID] = ") +
+                                                           QString::number(category.ID()),
+                                                       db) != 1)
+            return DbError{
+                DbErrorNumber::ItemNotFound,
+                QStringLiteral("'%1' is not a subject of the category '%2'.").arg(parentKey, category.Name())};
     }
     Result<std::unique_ptr<Recordset>> table = db->OpenRecordset(QStringLiteral("Tree"), RecordsetType::Table);
     if (!table)
@@ -319,8 +331,9 @@ Result<qint64> Subject::Create(Category& category, const QString& name, const QS
     if (DbError error = rs.AddNew())
         return error;
     const qint64 id = rs.Value(QStringLiteral("ID")).toLongLong();
-    for (const auto& [field, value] : {std::pair{"CID", QVariant(category.ID())}, std::pair{"ParentID", QVariant(parent)},
-                                       std::pair{"Subject", QVariant(name.left(255))}, std::pair{"Type", QVariant(0)}})
+    for (const auto& [field, value] :
+         {std::pair{"CID", QVariant(category.ID())}, std::pair{"ParentID", QVariant(parent)},
+          std::pair{"Subject", QVariant(name.left(255))}, std::pair{"Type", QVariant(0)}})
         if (DbError error = rs.SetValue(QString::fromUtf8(field), value)) {
             rs.CancelUpdate();
             return error;

@@ -13,7 +13,8 @@ class SubjectViewInterface;
 // One subject, addressed by its key: the decimal [Tree].[ID] of a plain or query subject, or a category's
 // data table name ("ktbl12") for the category's root subject. A light value: everything but its category
 // is read from the database when asked.
-class Subject {
+class Subject
+{
 public:
     explicit Subject(const QString& id = QString(), SubjectViewInterface* view = nullptr);
 

@@ -2,7 +2,10 @@
 
 #include "model/Subject.h"
 
-Subject SubjectViewInterface::Item(const QString& key) { return Subject(key, this); }
+Subject SubjectViewInterface::Item(const QString& key)
+{
+    return Subject(key, this);
+}
 
 QString SubjectViewInterface::NodeKey(const QString& subjectKey)
 {

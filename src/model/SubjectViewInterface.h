@@ -12,7 +12,8 @@ class Subject;
 // Node keys: a category's node is keyed by its data table name ("ktbl12"); a subject's node by its
 // [Tree] ID followed by "A" ("57A"), since tree keys must not be numeric. NodeKey() turns a subject key
 // into its node key.
-class SubjectViewInterface {
+class SubjectViewInterface
+{
 public:
     virtual ~SubjectViewInterface() = default;
 

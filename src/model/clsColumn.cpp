@@ -10,7 +10,8 @@
 
 #include <cmath>
 
-namespace {
+namespace
+{
 
 // The width of the letter "o" in the program's usual font, in twips; the core has no font metrics, so
 // the default width is estimated from it.
@@ -59,18 +60,18 @@ DbError clsColumn::AssignField(const FieldDef& field, Category* category)
                 error = added.error();
         }
         // Catalogs of earlier versions marked some text columns with a property of the field itself.
-        const int legacyType = modDBOperations::ReadProperty(db, {category->DBName(), field.name},
-                                                             modDBOperations::KindInteger,
-                                                             clsCatalog::Property_ColumnType)
-                                   .toInt();
+        const int legacyType =
+            modDBOperations::ReadProperty(db, {category->DBName(), field.name}, modDBOperations::KindInteger,
+                                          clsCatalog::Property_ColumnType)
+                .toInt();
         if (!error && (legacyType == People || legacyType == AutoComplete || legacyType == InternetFile))
             SetColumnType(legacyType);
     }
 
     if (db) {
-        Result<std::unique_ptr<Recordset>> row = db->OpenRecordset(
-            QStringLiteral("SELECT [Width],[Position],[Hidden],[Type] FROM [Columns]") + where,
-            RecordsetType::ForwardOnly, true);
+        Result<std::unique_ptr<Recordset>> row =
+            db->OpenRecordset(QStringLiteral("SELECT [Width],[Position],[Hidden],[Type] FROM [Columns]") + where,
+                              RecordsetType::ForwardOnly, true);
         if (row && !row.value()->Eof()) {
             const Recordset& rs = *row.value();
             m_width = rs.Value(0).toInt();
@@ -92,14 +93,30 @@ void clsColumn::SetColumnType()
                            ? m_storedType
                            : PlainText;
         break;
-    case FieldType::Memo: m_columnType = Memo; break;
-    case FieldType::LongBinary: m_columnType = Media; break;
-    case FieldType::Integer: m_columnType = Integer; break;
-    case FieldType::Long: m_columnType = LongInteger; break;
-    case FieldType::Double: m_columnType = DoublePrecision; break;
-    case FieldType::Boolean: m_columnType = Checkbox; break;
-    case FieldType::Currency: m_columnType = Currency; break;
-    case FieldType::DateTime: m_columnType = Date; break;
+    case FieldType::Memo:
+        m_columnType = Memo;
+        break;
+    case FieldType::LongBinary:
+        m_columnType = Media;
+        break;
+    case FieldType::Integer:
+        m_columnType = Integer;
+        break;
+    case FieldType::Long:
+        m_columnType = LongInteger;
+        break;
+    case FieldType::Double:
+        m_columnType = DoublePrecision;
+        break;
+    case FieldType::Boolean:
+        m_columnType = Checkbox;
+        break;
+    case FieldType::Currency:
+        m_columnType = Currency;
+        break;
+    case FieldType::DateTime:
+        m_columnType = Date;
+        break;
     }
 }
 
@@ -108,9 +125,9 @@ DbError clsColumn::WriteSetting(const QString& setting, const QString& value)
     if (!m_category || !m_category->database())
         return {DbErrorNumber::NotOpen, QStringLiteral("The column belongs to no open category.")};
     const QString literal = IsNumericText(value) ? value : QStringLiteral("'") + Quoted(value) + QLatin1Char('\'');
-    const Result<int> done = m_category->database()->Execute(QStringLiteral("UPDATE [Columns] SET [") + setting +
-                                                             QStringLiteral("] = ") + literal +
-                                                             RowCondition(m_field.name, m_category->ID()));
+    const Result<int> done =
+        m_category->database()->Execute(QStringLiteral("UPDATE [Columns] SET [") + setting + QStringLiteral("] = ") +
+                                        literal + RowCondition(m_field.name, m_category->ID()));
     return done ? DbError{} : done.error();
 }
 
@@ -210,13 +227,16 @@ bool clsColumn::SetDefaultValue(const QString& value)
 int clsColumn::SortType() const
 {
     switch (m_columnType) {
-    case Date: return SortDate;
+    case Date:
+        return SortDate;
     case Currency:
     case Integer:
     case LongInteger:
     case DoublePrecision:
-    case Checkbox: return SortNumber;
-    default: return SortText;
+    case Checkbox:
+        return SortNumber;
+    default:
+        return SortText;
     }
 }
 
@@ -224,32 +244,46 @@ int clsColumn::EditType() const
 {
     switch (m_columnType) {
     case Date:
-    case DateSelection: return EditCalendar;
-    case Checkbox: return EditCheckBox;
-    default: return EditTextBox;
+    case DateSelection:
+        return EditCalendar;
+    case Checkbox:
+        return EditCheckBox;
+    default:
+        return EditTextBox;
     }
 }
 
 QString clsColumn::Format() const
 {
     switch (m_columnType) {
-    case Date: return QStringLiteral("Short Date");
-    case Currency: return QStringLiteral("Currency");
-    default: return QString();
+    case Date:
+        return QStringLiteral("Short Date");
+    case Currency:
+        return QStringLiteral("Currency");
+    default:
+        return QString();
     }
 }
 
-bool clsColumn::IsViewable() const { return m_field.type != FieldType::LongBinary && m_field.type != FieldType::Memo; }
+bool clsColumn::IsViewable() const
+{
+    return m_field.type != FieldType::LongBinary && m_field.type != FieldType::Memo;
+}
 
-bool clsColumn::IsRequired() const { return m_category && IsRequiredName(m_field.name, *m_category); }
+bool clsColumn::IsRequired() const
+{
+    return m_category && IsRequiredName(m_field.name, *m_category);
+}
 
 bool clsColumn::IsRequiredName(const QString& name, const Category& category)
 {
     const bool isCategoryColumn = name.compare(QLatin1String("Category"), Qt::CaseInsensitive) == 0;
     switch (category.CType()) {
-    case Category::People: return isCategoryColumn;
+    case Category::People:
+        return isCategoryColumn;
     case Category::Relational:
         return isCategoryColumn || name.compare(category.TitleColumn(), Qt::CaseInsensitive) == 0;
-    default: return false;
+    default:
+        return false;
     }
 }

@@ -9,7 +9,8 @@ class Category;
 // One column of a category: a field of the category's data table, with what the field alone cannot say
 // (the column type as the user chose it, width, position, visibility), kept in the column's [Columns]
 // row, found by [CID] and [Name].
-class clsColumn {
+class clsColumn
+{
 public:
     // Column type codes, as [Columns].[Type] stores them.
     enum Type {

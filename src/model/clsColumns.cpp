@@ -49,7 +49,8 @@ DbError clsColumns::Delete(const QString& columnName)
     // A category cannot lose what every view of it relies on.
     const bool isTitle = columnName.compare(m_category->TitleColumn(), Qt::CaseInsensitive) == 0;
     if (Catalog().IsIDField(columnName) || isTitle || clsColumn::IsRequiredName(columnName, *m_category))
-        return {3280, QStringLiteral("The column '%1' is required by Kestrowan and cannot be deleted.").arg(columnName)};
+        return {3280,
+                QStringLiteral("The column '%1' is required by Kestrowan and cannot be deleted.").arg(columnName)};
 
     Transaction transaction(*db);
     if (transaction.error())

@@ -11,7 +11,8 @@ class Category;
 // The columns of one category, in the order of the fields of its data table, each reachable by its name
 // (compared without regard to case) or its position (from 1). Columns are shared: a collection made from
 // another one (Category::EditableColumns) holds the same column objects.
-class clsColumns {
+class clsColumns
+{
 public:
     using Ptr = std::shared_ptr<clsColumn>;
 

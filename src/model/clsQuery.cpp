@@ -39,9 +39,12 @@ int clsQuery::KindOfColumn(const QString& column) const
     case FieldType::Long:
     case FieldType::Double:
     case FieldType::Currency:
-    case FieldType::Boolean: return clsQueryItem::NumberKind;
-    case FieldType::DateTime: return clsQueryItem::DateKind;
-    default: return clsQueryItem::TextKind;
+    case FieldType::Boolean:
+        return clsQueryItem::NumberKind;
+    case FieldType::DateTime:
+        return clsQueryItem::DateKind;
+    default:
+        return clsQueryItem::TextKind;
     }
 }
 
@@ -98,7 +101,9 @@ QString clsQuery::SQLString(bool softQuery)
     const QString table = QStringLiteral("[") + category->DBName() + QLatin1Char(']');
 
     const QStringList fields = FieldNames();
-    const auto stale = [&fields](const clsQueryItem& item) { return !modDBOperations::ItemExists(fields, item.Column()); };
+    const auto stale = [&fields](const clsQueryItem& item) {
+        return !modDBOperations::ItemExists(fields, item.Column());
+    };
     const bool dropped = std::erase_if(m_items, stale) > 0;
     if (dropped || m_staleOnRead) {
         m_staleOnRead = false;
@@ -155,7 +160,8 @@ DbError clsQuery::SetDefinable(bool definable)
         if (!done)
             return done.error();
     } else {
-        for (const QString& statement : {QStringLiteral("UPDATE [Tree] SET [Type] = 0"), QStringLiteral("UPDATE [Tree] SET [Criteria] = ''")}) {
+        for (const QString& statement :
+             {QStringLiteral("UPDATE [Tree] SET [Type] = 0"), QStringLiteral("UPDATE [Tree] SET [Criteria] = ''")}) {
             const Result<int> done = db->Execute(statement + where);
             if (!done)
                 return done.error();
@@ -216,7 +222,8 @@ void clsQuery::ReadData()
             }
         }
         // A damaged record (no column, no usable condition) is skipped; a missing value counts as empty.
-        if (!hasColumn || column.isEmpty() || condition < clsQueryItem::Contains || condition > clsQueryItem::IsLessThan)
+        if (!hasColumn || column.isEmpty() || condition < clsQueryItem::Contains ||
+            condition > clsQueryItem::IsLessThan)
             continue;
         if (!modDBOperations::ItemExists(fields, column)) {
             m_staleOnRead = true;

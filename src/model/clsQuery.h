@@ -14,7 +14,8 @@
 //
 // Stored form: one record per criterion, records separated by CR with none after the last; a record is
 // "Field" LF column TAB "Condition" LF number TAB "Value" LF value. Two characters or fewer mean none.
-class clsQuery {
+class clsQuery
+{
 public:
     explicit clsQuery(const Subject& subject = Subject());
 

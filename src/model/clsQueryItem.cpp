@@ -9,7 +9,8 @@
 
 #include <cmath>
 
-namespace {
+namespace
+{
 
 QString Quoted(QString text)
 {
@@ -70,7 +71,10 @@ QString DateLiteral(const QVariant& value, const QString& text)
 
 } // namespace
 
-QString clsQueryItem::ValueText() const { return modDBOperations::ValueText(m_value); }
+QString clsQueryItem::ValueText() const
+{
+    return modDBOperations::ValueText(m_value);
+}
 
 QString clsQueryItem::SQLEntry() const
 {
@@ -89,16 +93,25 @@ QString clsQueryItem::SQLEntry() const
     }
     const QString v = Quoted(text);
     switch (m_condition) {
-    case Contains: return entry + QStringLiteral("LIKE '*") + v + QStringLiteral("*'");
-    case DoesNotContain: return entry + QStringLiteral("NOT LIKE '*") + v + QStringLiteral("*'");
-    case BeginsWith: return entry + QStringLiteral("LIKE '") + v + QStringLiteral("*'");
-    case Equals: return entry + QStringLiteral("= '") + v + QLatin1Char('\'');
-    case DoesNotBeginWith: return entry + QStringLiteral("NOT LIKE '") + v + QStringLiteral("*'");
-    case DoesNotEqual: return entry + QStringLiteral("NOT LIKE '") + v + QLatin1Char('\'');
+    case Contains:
+        return entry + QStringLiteral("LIKE '*") + v + QStringLiteral("*'");
+    case DoesNotContain:
+        return entry + QStringLiteral("NOT LIKE '*") + v + QStringLiteral("*'");
+    case BeginsWith:
+        return entry + QStringLiteral("LIKE '") + v + QStringLiteral("*'");
+    case Equals:
+        return entry + QStringLiteral("= '") + v + QLatin1Char('\'');
+    case DoesNotBeginWith:
+        return entry + QStringLiteral("NOT LIKE '") + v + QStringLiteral("*'");
+    case DoesNotEqual:
+        return entry + QStringLiteral("NOT LIKE '") + v + QLatin1Char('\'');
     // Text compares in the catalog's order, letter case ignored.
-    case IsGreaterThan: return entry + QStringLiteral("> '") + v + QLatin1Char('\'');
-    case IsLessThan: return entry + QStringLiteral("< '") + v + QLatin1Char('\'');
-    default: return entry;
+    case IsGreaterThan:
+        return entry + QStringLiteral("> '") + v + QLatin1Char('\'');
+    case IsLessThan:
+        return entry + QStringLiteral("< '") + v + QLatin1Char('\'');
+    default:
+        return entry;
     }
 }
 
@@ -111,14 +124,23 @@ QString clsQueryItem::WritableEntry() const
 QString clsQueryItem::ConditionCaption(int condition)
 {
     switch (condition) {
-    case Contains: return QStringLiteral("Contains");
-    case DoesNotContain: return QStringLiteral("Does Not Contain");
-    case BeginsWith: return QStringLiteral("Begins With");
-    case Equals: return QStringLiteral("Equals");
-    case DoesNotBeginWith: return QStringLiteral("Does Not Begin With");
-    case DoesNotEqual: return QStringLiteral("Does Not Equal");
-    case IsGreaterThan: return QStringLiteral("Is Greater Than");
-    case IsLessThan: return QStringLiteral("Is Less Than");
-    default: return QString();
+    case Contains:
+        return QStringLiteral("Contains");
+    case DoesNotContain:
+        return QStringLiteral("Does Not Contain");
+    case BeginsWith:
+        return QStringLiteral("Begins With");
+    case Equals:
+        return QStringLiteral("Equals");
+    case DoesNotBeginWith:
+        return QStringLiteral("Does Not Begin With");
+    case DoesNotEqual:
+        return QStringLiteral("Does Not Equal");
+    case IsGreaterThan:
+        return QStringLiteral("Is Greater Than");
+    case IsLessThan:
+        return QStringLiteral("Is Less Than");
+    default:
+        return QString();
     }
 }

@@ -3,7 +3,8 @@
 #include <QVariant>
 
 // One criterion of a query: a column of the category's data table, a condition and a value.
-class clsQueryItem {
+class clsQueryItem
+{
 public:
     // Conditions, numbered as they are stored.
     enum Condition {

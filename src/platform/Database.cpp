@@ -11,12 +11,16 @@
 
 #include <algorithm>
 
-namespace {
+namespace
+{
 // Marks a file as a catalog in SQLite's header, so foreign databases are told apart without reading tables.
 constexpr int CatalogApplicationId = 0x4B53544C; // "KSTL"
 constexpr int EngineFormatVersion = 1;
 
-QString Q(const QString& name) { return JetSql::QuoteIdentifier(name); }
+QString Q(const QString& name)
+{
+    return JetSql::QuoteIdentifier(name);
+}
 
 const char* const MetadataSchema[] = {
     "CREATE TABLE kst_fields (table_name TEXT NOT NULL COLLATE NOCASE, field_name TEXT NOT NULL COLLATE NOCASE, "
@@ -46,7 +50,10 @@ DbError CheckObjectName(const QString& name)
     return {};
 }
 
-DbError NotFound(const QString& what) { return {DbErrorNumber::ItemNotFound, QStringLiteral("Item not found in this collection: %1.").arg(what)}; }
+DbError NotFound(const QString& what)
+{
+    return {DbErrorNumber::ItemNotFound, QStringLiteral("Item not found in this collection: %1.").arg(what)};
+}
 
 QString JetIndexName(const QString& sqliteName)
 {
@@ -60,7 +67,10 @@ Database::Database(SqlitePtr db, QString path)
 {
 }
 
-Database::~Database() { Close(); }
+Database::~Database()
+{
+    Close();
+}
 
 void Database::Close()
 {
@@ -77,7 +87,8 @@ void Database::Close()
     m_db.reset();
 }
 
-namespace {
+namespace
+{
 Result<SqlitePtr> OpenHandle(const QString& path, int flags)
 {
     sqlite3* raw = nullptr;
@@ -150,7 +161,8 @@ Result<std::unique_ptr<Database>> Database::Open(const QString& path)
     if (!info.exists())
         return DbError{DbErrorNumber::FileNotFound, QStringLiteral("The file '%1' cannot be found.").arg(path)};
     if (!info.isFile() || info.size() == 0)
-        return DbError{DbErrorNumber::CannotOpenFile, QStringLiteral("The file '%1' is empty or is not a file.").arg(path)};
+        return DbError{DbErrorNumber::CannotOpenFile,
+                       QStringLiteral("The file '%1' is empty or is not a file.").arg(path)};
     Result<SqlitePtr> handle = OpenHandle(path, SQLITE_OPEN_READWRITE);
     if (!handle)
         return DbError{DbErrorNumber::CannotOpenFile,
@@ -240,8 +252,7 @@ Result<QVariant> Database::LookupValue(const QString& sql)
     return stored;
 }
 
-Result<std::unique_ptr<Recordset>> Database::OpenRecordset(const QString& tableOrSql, RecordsetType type,
-                                                           bool readOnly)
+Result<std::unique_ptr<Recordset>> Database::OpenRecordset(const QString& tableOrSql, RecordsetType type, bool readOnly)
 {
     return Recordset::Open(*this, tableOrSql, type, readOnly);
 }
@@ -319,7 +330,10 @@ QStringList Database::TableNames() const
     return names;
 }
 
-bool Database::TableExists(const QString& name) const { return CachedTable(name) != nullptr; }
+bool Database::TableExists(const QString& name) const
+{
+    return CachedTable(name) != nullptr;
+}
 
 Result<TableDef> Database::Table(const QString& name) const
 {
@@ -328,7 +342,10 @@ Result<TableDef> Database::Table(const QString& name) const
     return NotFound(name);
 }
 
-void Database::ForgetTable(const QString& name) const { m_tables.remove(name.toCaseFolded()); }
+void Database::ForgetTable(const QString& name) const
+{
+    m_tables.remove(name.toCaseFolded());
+}
 
 const TableDef* Database::CachedTable(const QString& name) const
 {
@@ -365,8 +382,9 @@ const TableDef* Database::CachedTable(const QString& name) const
         bool present = false;
     };
     QHash<QString, FieldDef> records;
-    StatementPtr meta = prepare(QStringLiteral("SELECT field_name, type, size, attributes, required, allow_zero_length, "
-                                               "default_value, ordinal FROM kst_fields WHERE table_name = ?1"));
+    StatementPtr meta =
+        prepare(QStringLiteral("SELECT field_name, type, size, attributes, required, allow_zero_length, "
+                               "default_value, ordinal FROM kst_fields WHERE table_name = ?1"));
     const QByteArray utf8Table = def.name.toUtf8();
     sqlite3_bind_text(meta.get(), 1, utf8Table.constData(), int(utf8Table.size()), SQLITE_TRANSIENT);
     while (meta && sqlite3_step(meta.get()) == SQLITE_ROW) {
@@ -436,12 +454,13 @@ const TableDef* Database::CachedTable(const QString& name) const
 
 DbError Database::WriteFieldRecord(const QString& table, const FieldDef& field)
 {
-    return RunSqlite(QStringLiteral("INSERT OR REPLACE INTO kst_fields (table_name, field_name, type, size, attributes, "
-                                    "required, allow_zero_length, default_value, ordinal) VALUES (?,?,?,?,?,?,?,?,?)"),
-                     {table, field.name, int(field.type), field.type == FieldType::Text ? (field.size > 0 ? field.size : DefaultTextSize) : 0,
-                      field.attributes, field.required ? 1 : 0, field.allowZeroLength ? 1 : 0,
-                      field.defaultValue.isEmpty() ? QVariant() : QVariant(field.defaultValue),
-                      field.ordinalPosition});
+    return RunSqlite(
+        QStringLiteral("INSERT OR REPLACE INTO kst_fields (table_name, field_name, type, size, attributes, "
+                       "required, allow_zero_length, default_value, ordinal) VALUES (?,?,?,?,?,?,?,?,?)"),
+        {table, field.name, int(field.type),
+         field.type == FieldType::Text ? (field.size > 0 ? field.size : DefaultTextSize) : 0, field.attributes,
+         field.required ? 1 : 0, field.allowZeroLength ? 1 : 0,
+         field.defaultValue.isEmpty() ? QVariant() : QVariant(field.defaultValue), field.ordinalPosition});
 }
 
 DbError Database::RecreateTriggers(const QString& table)
@@ -449,8 +468,9 @@ DbError Database::RecreateTriggers(const QString& table)
     QStringList old;
     {
         sqlite3_stmt* raw = nullptr;
-        sqlite3_prepare_v2(m_db.get(), "SELECT name FROM sqlite_schema WHERE type = 'trigger' AND tbl_name = ?1 COLLATE NOCASE",
-                           -1, &raw, nullptr);
+        sqlite3_prepare_v2(m_db.get(),
+                           "SELECT name FROM sqlite_schema WHERE type = 'trigger' AND tbl_name = ?1 COLLATE NOCASE", -1,
+                           &raw, nullptr);
         StatementPtr stmt(raw);
         const QByteArray utf8 = table.toUtf8();
         sqlite3_bind_text(stmt.get(), 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
@@ -576,9 +596,9 @@ DbError Database::RenameTable(const QString& oldName, const QString& newName)
         if (DbError error = RunSqlite(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(Q(from), Q(newName))))
             return error;
         for (const char* metadata : {"kst_fields", "kst_properties"})
-            if (DbError error = RunSqlite(QStringLiteral("UPDATE %1 SET table_name = ? WHERE table_name = ?")
-                                              .arg(QLatin1String(metadata)),
-                                          {newName, table}))
+            if (DbError error = RunSqlite(
+                    QStringLiteral("UPDATE %1 SET table_name = ? WHERE table_name = ?").arg(QLatin1String(metadata)),
+                    {newName, table}))
                 return error;
         m_tables.clear();
         return {};
@@ -654,7 +674,8 @@ DbError Database::DeleteField(const QString& tableName, const QString& fieldName
             if (DbError error = RunSqlite(QStringLiteral("DROP INDEX %1").arg(Q(index))))
                 return error;
         for (const char* suffix : {"insert", "update"})
-            RunSqlite(QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(Q(QStringLiteral("kst:%1:%2:%3").arg(table, name, QLatin1String(suffix)))));
+            RunSqlite(QStringLiteral("DROP TRIGGER IF EXISTS %1")
+                          .arg(Q(QStringLiteral("kst:%1:%2:%3").arg(table, name, QLatin1String(suffix)))));
         if (DbError error = RunSqlite(QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(Q(table), Q(name))))
             return error;
         if (DbError error = RunSqlite(QStringLiteral("DELETE FROM kst_fields WHERE table_name = ? AND field_name = ?"),
@@ -678,7 +699,8 @@ DbError Database::RenameField(const QString& tableName, const QString& oldName, 
     const QString table = def->name;
     const QString name = field->name;
     if (name.compare(newName, Qt::CaseInsensitive) != 0 && def->field(newName))
-        return {DbErrorNumber::FieldExists, QStringLiteral("Field '%1' already exists in table '%2'.").arg(newName, table)};
+        return {DbErrorNumber::FieldExists,
+                QStringLiteral("Field '%1' already exists in table '%2'.").arg(newName, table)};
     return ExecuteFieldChange(table, [&]() -> DbError {
         // Triggers are named after the field; they are dropped here and made again under the new name.
         for (const char* suffix : {"insert", "update"})
@@ -759,7 +781,9 @@ DbError Database::RebuildTable(const QString& table, const QList<FieldDef>& newF
     QList<std::pair<QString, QString>> indexSql; // (sqlite name, create statement)
     {
         sqlite3_stmt* raw = nullptr;
-        sqlite3_prepare_v2(m_db.get(), "SELECT name, sql FROM sqlite_schema WHERE type = 'index' AND tbl_name = ?1 COLLATE NOCASE AND sql IS NOT NULL",
+        sqlite3_prepare_v2(m_db.get(),
+                           "SELECT name, sql FROM sqlite_schema WHERE type = 'index' AND tbl_name = ?1 COLLATE NOCASE "
+                           "AND sql IS NOT NULL",
                            -1, &raw, nullptr);
         StatementPtr stmt(raw);
         const QByteArray utf8 = table.toUtf8();
@@ -769,7 +793,8 @@ DbError Database::RebuildTable(const QString& table, const QList<FieldDef>& newF
                              QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 1)))});
     }
     QVariant sequence;
-    if (const Result<QVariant> seq = LookupSqlite(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ?"), {table}))
+    if (const Result<QVariant> seq =
+            LookupSqlite(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ?"), {table}))
         sequence = seq.value();
 
     const QString scratch = QStringLiteral("kst_rebuild");
@@ -799,12 +824,14 @@ DbError Database::RebuildTable(const QString& table, const QList<FieldDef>& newF
             return error;
     for (const auto& [name, sql] : indexSql) {
         // An index on a field that is gone is dropped with it.
-        if (DbError error = RunSqlite(sql); error && error.number != 3061 && !error.message.contains(QLatin1String("no such column")))
+        if (DbError error = RunSqlite(sql);
+            error && error.number != 3061 && !error.message.contains(QLatin1String("no such column")))
             return error;
     }
     if (sequence.isValid()) {
         RunSqlite(QStringLiteral("DELETE FROM sqlite_sequence WHERE name = ?"), {table});
-        if (DbError error = RunSqlite(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES (?, ?)"), {table, sequence}))
+        if (DbError error =
+                RunSqlite(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES (?, ?)"), {table, sequence}))
             return error;
     }
     if (DbError error = RunSqlite(QStringLiteral("DELETE FROM kst_fields WHERE table_name = ?"), {table}))
@@ -896,12 +923,14 @@ qint64 Database::ReserveId(const QString& table, const QString& idField)
     // sequence at once, so rows added meanwhile (by SQL or by another result set) number on after it; a row
     // that is cancelled leaves its number unused, as catalogs always did.
     qint64 next = 0;
-    if (const Result<QVariant> seq = LookupSqlite(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ?"), {table}))
+    if (const Result<QVariant> seq =
+            LookupSqlite(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ?"), {table}))
         next = std::max(next, seq->toLongLong());
     if (const Result<QVariant> max = LookupSqlite(QStringLiteral("SELECT max(%1) FROM %2").arg(Q(idField), Q(table))))
         next = std::max(next, max->toLongLong());
     ++next;
-    const DbError updated = RunSqlite(QStringLiteral("UPDATE sqlite_sequence SET seq = ? WHERE name = ?"), {next, table});
+    const DbError updated =
+        RunSqlite(QStringLiteral("UPDATE sqlite_sequence SET seq = ? WHERE name = ?"), {next, table});
     if (!updated && sqlite3_changes(m_db.get()) == 0)
         RunSqlite(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES (?, ?)"), {table, next});
     return next;
@@ -909,17 +938,22 @@ qint64 Database::ReserveId(const QString& table, const QString& idField)
 
 // ---- Custom properties -------------------------------------------------------------------------------------
 
-namespace {
+namespace
+{
 QVariant PropertyFromStorage(PropertyType type, const QVariant& stored)
 {
     if (!stored.isValid() || stored.isNull())
         return QVariant();
     switch (type) {
-    case PropertyType::Boolean: return stored.toLongLong() != 0;
+    case PropertyType::Boolean:
+        return stored.toLongLong() != 0;
     case PropertyType::Integer:
-    case PropertyType::Long: return int(stored.toLongLong());
-    case PropertyType::Double: return stored.toDouble();
-    default: return stored.toString();
+    case PropertyType::Long:
+        return int(stored.toLongLong());
+    case PropertyType::Double:
+        return stored.toDouble();
+    default:
+        return stored.toString();
     }
 }
 } // namespace
@@ -938,8 +972,9 @@ QList<Property> Database::Properties(const PropertyOwner& owner) const
     if (!m_db)
         return properties;
     sqlite3_stmt* raw = nullptr;
-    sqlite3_prepare_v2(m_db.get(), "SELECT name, type, value FROM kst_properties WHERE table_name = ?1 AND field_name = ?2",
-                       -1, &raw, nullptr);
+    sqlite3_prepare_v2(m_db.get(),
+                       "SELECT name, type, value FROM kst_properties WHERE table_name = ?1 AND field_name = ?2", -1,
+                       &raw, nullptr);
     StatementPtr stmt(raw);
     const QByteArray t = owner.table.toUtf8(), f = owner.field.toUtf8();
     sqlite3_bind_text(stmt.get(), 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
@@ -980,12 +1015,24 @@ DbError Database::SetProperty(const PropertyOwner& owner, const QString& name, c
         check.allowZeroLength = true;
         check.size = 255;
         switch (type) {
-        case PropertyType::Boolean: check.type = FieldType::Boolean; break;
-        case PropertyType::Integer: check.type = FieldType::Integer; break;
-        case PropertyType::Long: check.type = FieldType::Long; break;
-        case PropertyType::Double: check.type = FieldType::Double; break;
-        case PropertyType::DateTime: check.type = FieldType::DateTime; break;
-        case PropertyType::Text: check.type = FieldType::Memo; break;
+        case PropertyType::Boolean:
+            check.type = FieldType::Boolean;
+            break;
+        case PropertyType::Integer:
+            check.type = FieldType::Integer;
+            break;
+        case PropertyType::Long:
+            check.type = FieldType::Long;
+            break;
+        case PropertyType::Double:
+            check.type = FieldType::Double;
+            break;
+        case PropertyType::DateTime:
+            check.type = FieldType::DateTime;
+            break;
+        case PropertyType::Text:
+            check.type = FieldType::Memo;
+            break;
         }
         const Result<QVariant> converted = FieldValue::ToStorage(check, value);
         if (!converted)

@@ -34,7 +34,8 @@ struct Property {
 
 // The catalog engine: a catalog file opened for reading and writing. SQLite underneath; the catalog's SQL
 // dialect, field types and rules, table definitions, indexes and custom properties on top.
-class Database {
+class Database
+{
 public:
     ~Database();
     Database(const Database&) = delete;
@@ -52,9 +53,8 @@ public:
 
     // SQL in the catalog's dialect.
     Result<int> Execute(const QString& sql);
-    Result<std::unique_ptr<Recordset>> OpenRecordset(const QString& tableOrSql,
-                                                     RecordsetType type = RecordsetType::Dynaset,
-                                                     bool readOnly = false);
+    Result<std::unique_ptr<Recordset>>
+    OpenRecordset(const QString& tableOrSql, RecordsetType type = RecordsetType::Dynaset, bool readOnly = false);
     // The first field of the first row, read through the statement cache. A missing row gives error 3021;
     // Null gives an invalid QVariant.
     Result<QVariant> LookupValue(const QString& sql);
@@ -89,7 +89,7 @@ public:
     DbError DeleteProperty(const PropertyOwner& owner, const QString& name);
 
     // Maintenance of files that are not open.
-    static DbError Repair(const QString& path);                       // integrity check; fails on damage
+    static DbError Repair(const QString& path);                           // integrity check; fails on damage
     static DbError Compact(const QString& source, const QString& target); // a fresh, dense copy
 
     sqlite3* handle() const { return m_db.get(); }
@@ -123,7 +123,8 @@ private:
 };
 
 // Runs a block atomically: commits when told to, rolls back otherwise (on every way out).
-class Transaction {
+class Transaction
+{
 public:
     explicit Transaction(Database& db);
     ~Transaction();

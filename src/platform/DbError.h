@@ -13,7 +13,8 @@ struct DbError {
 };
 
 // Error numbers the program relies on. They keep the meanings catalogs and callers have always had.
-namespace DbErrorNumber {
+namespace DbErrorNumber
+{
 constexpr int ItemNotFound = 3265;      // no such table, field, index or row in a collection
 constexpr int PropertyNotFound = 3270;  // no such custom property
 constexpr int DataTypeMismatch = 3421;  // a value that does not fit its field's type or range

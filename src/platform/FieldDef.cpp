@@ -3,20 +3,32 @@
 QString FieldTypeName(FieldType type)
 {
     switch (type) {
-    case FieldType::Boolean: return QStringLiteral("Yes/No");
-    case FieldType::Integer: return QStringLiteral("Integer");
-    case FieldType::Long: return QStringLiteral("Long");
-    case FieldType::Currency: return QStringLiteral("Currency");
-    case FieldType::Double: return QStringLiteral("Double");
-    case FieldType::DateTime: return QStringLiteral("Date/Time");
-    case FieldType::Text: return QStringLiteral("Text");
-    case FieldType::LongBinary: return QStringLiteral("Long Binary");
-    case FieldType::Memo: return QStringLiteral("Memo");
+    case FieldType::Boolean:
+        return QStringLiteral("Yes/No");
+    case FieldType::Integer:
+        return QStringLiteral("Integer");
+    case FieldType::Long:
+        return QStringLiteral("Long");
+    case FieldType::Currency:
+        return QStringLiteral("Currency");
+    case FieldType::Double:
+        return QStringLiteral("Double");
+    case FieldType::DateTime:
+        return QStringLiteral("Date/Time");
+    case FieldType::Text:
+        return QStringLiteral("Text");
+    case FieldType::LongBinary:
+        return QStringLiteral("Long Binary");
+    case FieldType::Memo:
+        return QStringLiteral("Memo");
     }
     return QStringLiteral("Unknown");
 }
 
-bool IsTextType(FieldType type) { return type == FieldType::Text || type == FieldType::Memo; }
+bool IsTextType(FieldType type)
+{
+    return type == FieldType::Text || type == FieldType::Memo;
+}
 
 int TableDef::fieldIndex(const QString& fieldName) const
 {

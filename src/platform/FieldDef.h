@@ -4,13 +4,13 @@
 
 // Field types of a catalog table, numbered as the catalog format has always numbered them.
 enum class FieldType : int {
-    Boolean = 1,    // Yes/No: True is -1, False is 0
-    Integer = 3,    // 16-bit
-    Long = 4,       // 32-bit
-    Currency = 5,   // four decimals
+    Boolean = 1,  // Yes/No: True is -1, False is 0
+    Integer = 3,  // 16-bit
+    Long = 4,     // 32-bit
+    Currency = 5, // four decimals
     Double = 7,
     DateTime = 8,
-    Text = 10,      // limited by size
+    Text = 10, // limited by size
     LongBinary = 11,
     Memo = 12,
 };
@@ -19,7 +19,8 @@ enum class FieldType : int {
 QString FieldTypeName(FieldType type);
 bool IsTextType(FieldType type);
 
-namespace FieldAttribute {
+namespace FieldAttribute
+{
 constexpr int FixedSize = 1;
 constexpr int VariableLength = 2;
 constexpr int AutoIncrement = 16;

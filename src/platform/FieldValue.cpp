@@ -7,13 +7,16 @@
 
 #include <cmath>
 
-namespace FieldValue {
-namespace {
+namespace FieldValue
+{
+namespace
+{
 
 DbError Mismatch(const FieldDef& field, const QVariant& value)
 {
-    return {DbErrorNumber::DataTypeMismatch, QStringLiteral("The value '%1' does not fit the field '%2' (%3).")
-                                                 .arg(value.toString().left(80), field.name, FieldTypeName(field.type))};
+    return {DbErrorNumber::DataTypeMismatch,
+            QStringLiteral("The value '%1' does not fit the field '%2' (%3).")
+                .arg(value.toString().left(80), field.name, FieldTypeName(field.type))};
 }
 
 bool IsBlank(const QVariant& value)
@@ -25,7 +28,8 @@ bool IsBlank(const QVariant& value)
 std::optional<double> AsNumber(const QVariant& value)
 {
     switch (value.typeId()) {
-    case QMetaType::Bool: return value.toBool() ? -1.0 : 0.0;
+    case QMetaType::Bool:
+        return value.toBool() ? -1.0 : 0.0;
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::LongLong:
@@ -33,7 +37,8 @@ std::optional<double> AsNumber(const QVariant& value)
     case QMetaType::Short:
     case QMetaType::UShort:
     case QMetaType::Double:
-    case QMetaType::Float: return value.toDouble();
+    case QMetaType::Float:
+        return value.toDouble();
     case QMetaType::QString:
     case QMetaType::QByteArray: {
         const QString text = value.toString().trimmed();
@@ -45,7 +50,8 @@ std::optional<double> AsNumber(const QVariant& value)
             return number;
         return std::nullopt;
     }
-    default: return std::nullopt;
+    default:
+        return std::nullopt;
     }
 }
 
@@ -63,10 +69,14 @@ Result<QVariant> ToWhole(const FieldDef& field, const QVariant& value, qint64 lo
 std::optional<QDateTime> AsDate(const QVariant& value)
 {
     switch (value.typeId()) {
-    case QMetaType::QDateTime: return value.toDateTime();
-    case QMetaType::QDate: return QDateTime(value.toDate(), QTime(0, 0));
-    case QMetaType::QString: return JetDate::ParseUserText(value.toString());
-    default: break;
+    case QMetaType::QDateTime:
+        return value.toDateTime();
+    case QMetaType::QDate:
+        return QDateTime(value.toDate(), QTime(0, 0));
+    case QMetaType::QString:
+        return JetDate::ParseUserText(value.toString());
+    default:
+        break;
     }
     if (const auto days = AsNumber(value)) {
         // A number is a count of days from 30 December 1899, the fraction being the time of day.
@@ -96,10 +106,14 @@ std::optional<bool> AsBoolean(const QVariant& value)
 QString AsText(const QVariant& value)
 {
     switch (value.typeId()) {
-    case QMetaType::Bool: return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    case QMetaType::QDateTime: return JetDate::ToStorage(value.toDateTime());
-    case QMetaType::Double: return QString::number(value.toDouble(), 'g', 15);
-    default: return value.toString();
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case QMetaType::QDateTime:
+        return JetDate::ToStorage(value.toDateTime());
+    case QMetaType::Double:
+        return QString::number(value.toDouble(), 'g', 15);
+    default:
+        return value.toString();
     }
 }
 
@@ -130,8 +144,10 @@ Result<QVariant> ToStorage(const FieldDef& field, const QVariant& value)
                            QStringLiteral("The field '%1' cannot be a zero-length string.").arg(field.name)};
         return QVariant(text);
     }
-    case FieldType::Integer: return ToWhole(field, value, -32768, 32767);
-    case FieldType::Long: return ToWhole(field, value, -2147483648LL, 2147483647LL);
+    case FieldType::Integer:
+        return ToWhole(field, value, -32768, 32767);
+    case FieldType::Long:
+        return ToWhole(field, value, -2147483648LL, 2147483647LL);
     case FieldType::Double: {
         const auto number = AsNumber(value);
         if (!number)
@@ -171,23 +187,29 @@ QVariant FromStorage(const FieldDef* field, const QVariant& stored)
     if (!field)
         return stored;
     switch (field->type) {
-    case FieldType::Boolean: return QVariant(stored.toLongLong() != 0);
+    case FieldType::Boolean:
+        return QVariant(stored.toLongLong() != 0);
     case FieldType::Integer:
-    case FieldType::Long: return QVariant(int(stored.toLongLong()));
+    case FieldType::Long:
+        return QVariant(int(stored.toLongLong()));
     case FieldType::Double:
-    case FieldType::Currency: return QVariant(stored.toDouble());
+    case FieldType::Currency:
+        return QVariant(stored.toDouble());
     case FieldType::DateTime:
         if (const auto date = JetDate::FromStorage(stored.toString()))
             return QVariant(*date);
         return stored;
     case FieldType::Text:
-    case FieldType::Memo: return QVariant(stored.toString());
-    case FieldType::LongBinary: return QVariant(stored.toByteArray());
+    case FieldType::Memo:
+        return QVariant(stored.toString());
+    case FieldType::LongBinary:
+        return QVariant(stored.toByteArray());
     }
     return stored;
 }
 
-namespace {
+namespace
+{
 QString SqlString(const QString& text)
 {
     QString quoted = text;
@@ -244,10 +266,14 @@ Result<QString> DefaultAsSql(const FieldDef& field)
     if (!value.isValid())
         return QString();
     switch (value.typeId()) {
-    case QMetaType::LongLong: return QString::number(value.toLongLong());
-    case QMetaType::Double: return QString::number(value.toDouble(), 'g', 17);
-    case QMetaType::QString: return SqlString(value.toString());
-    default: return DbError{DbErrorNumber::DataTypeMismatch, QStringLiteral("A binary field cannot have a default.")};
+    case QMetaType::LongLong:
+        return QString::number(value.toLongLong());
+    case QMetaType::Double:
+        return QString::number(value.toDouble(), 'g', 17);
+    case QMetaType::QString:
+        return SqlString(value.toString());
+    default:
+        return DbError{DbErrorNumber::DataTypeMismatch, QStringLiteral("A binary field cannot have a default.")};
     }
 }
 

@@ -7,7 +7,8 @@
 // Conversions between the values callers hand over (QString, int, bool, QDateTime, QByteArray, ...) and the
 // form a field stores. Writes are checked here with the same rules the table's constraints enforce, so a
 // value that does not fit is refused before anything reaches the file.
-namespace FieldValue {
+namespace FieldValue
+{
 
 // The value as the field stores it: qint64, double, QString or QByteArray; a null QVariant for Null.
 // Errors: 3421 (type or range), 3163 (text too long), 3315 (empty text refused).

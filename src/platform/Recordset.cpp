@@ -4,20 +4,42 @@
 #include "platform/JetSql.h"
 #include "platform/SqliteValues.h"
 
-namespace {
-QString Q(const QString& name) { return JetSql::QuoteIdentifier(name); }
+namespace
+{
+QString Q(const QString& name)
+{
+    return JetSql::QuoteIdentifier(name);
+}
 
-DbError NoCurrentRecord() { return {DbErrorNumber::NoCurrentRecord, QStringLiteral("No current record.")}; }
-DbError NotUpdatable() { return {DbErrorNumber::ReadOnly, QStringLiteral("The result set cannot be updated.")}; }
-DbError Closed() { return {DbErrorNumber::NotOpen, QStringLiteral("The result set is closed.")}; }
-DbError RowDeleted() { return {3167, QStringLiteral("The record is deleted.")}; }
+DbError NoCurrentRecord()
+{
+    return {DbErrorNumber::NoCurrentRecord, QStringLiteral("No current record.")};
+}
+DbError NotUpdatable()
+{
+    return {DbErrorNumber::ReadOnly, QStringLiteral("The result set cannot be updated.")};
+}
+DbError Closed()
+{
+    return {DbErrorNumber::NotOpen, QStringLiteral("The result set is closed.")};
+}
+DbError RowDeleted()
+{
+    return {3167, QStringLiteral("The record is deleted.")};
+}
 } // namespace
 
 // Every result set is known to its database, which closes them all when it closes: a result set kept past
 // its database's end then fails cleanly instead of reaching for freed statements.
-Recordset::Recordset(Database& db, RecordsetType type) : m_db(db), m_type(type) { m_db.m_recordsets.insert(this); }
+Recordset::Recordset(Database& db, RecordsetType type) : m_db(db), m_type(type)
+{
+    m_db.m_recordsets.insert(this);
+}
 
-Recordset::~Recordset() { Close(); }
+Recordset::~Recordset()
+{
+    Close();
+}
 
 void Recordset::Close()
 {

@@ -10,7 +10,8 @@
 // table are updatable: they hold the keys of their rows and read each row when it becomes current, so a
 // result set over a million rows costs only its keys. Forward-only result sets stream from the statement.
 // Snapshots and statements over several tables, groups or distinct values are read-only.
-class Recordset {
+class Recordset
+{
 public:
     enum class EditMode { None, Editing, Adding };
 

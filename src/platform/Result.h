@@ -5,7 +5,8 @@
 #include <utility>
 
 // A value or an error. The core reports failures this way instead of throwing across its API.
-template <class T> class Result {
+template <class T> class Result
+{
 public:
     Result(T value) : m_value(std::move(value)) {}
     Result(DbError error) : m_error(std::move(error))

@@ -3,9 +3,14 @@
 #include "platform/FieldValue.h"
 #include "platform/JetSql.h"
 
-namespace SchemaSql {
-namespace {
-QString Q(const QString& name) { return JetSql::QuoteIdentifier(name); }
+namespace SchemaSql
+{
+namespace
+{
+QString Q(const QString& name)
+{
+    return JetSql::QuoteIdentifier(name);
+}
 
 QString Check(const char* rule, const QString& condition)
 {
@@ -16,15 +21,24 @@ QString Check(const char* rule, const QString& condition)
 QString DeclaredType(const FieldDef& field)
 {
     switch (field.type) {
-    case FieldType::Boolean: return QStringLiteral("YESNO");
-    case FieldType::Integer: return QStringLiteral("SMALLINT");
-    case FieldType::Long: return QStringLiteral("INTEGER");
-    case FieldType::Currency: return QStringLiteral("CURRENCY");
-    case FieldType::Double: return QStringLiteral("DOUBLE");
-    case FieldType::DateTime: return QStringLiteral("DATETIME");
-    case FieldType::Text: return QStringLiteral("VARCHAR(%1)").arg(field.size > 0 ? field.size : DefaultTextSize);
-    case FieldType::LongBinary: return QStringLiteral("LONGBLOB");
-    case FieldType::Memo: return QStringLiteral("LONGTEXT");
+    case FieldType::Boolean:
+        return QStringLiteral("YESNO");
+    case FieldType::Integer:
+        return QStringLiteral("SMALLINT");
+    case FieldType::Long:
+        return QStringLiteral("INTEGER");
+    case FieldType::Currency:
+        return QStringLiteral("CURRENCY");
+    case FieldType::Double:
+        return QStringLiteral("DOUBLE");
+    case FieldType::DateTime:
+        return QStringLiteral("DATETIME");
+    case FieldType::Text:
+        return QStringLiteral("VARCHAR(%1)").arg(field.size > 0 ? field.size : DefaultTextSize);
+    case FieldType::LongBinary:
+        return QStringLiteral("LONGBLOB");
+    case FieldType::Memo:
+        return QStringLiteral("LONGTEXT");
     }
     return QStringLiteral("LONGTEXT");
 }
@@ -85,18 +99,22 @@ Result<QString> ColumnDefinition(const FieldDef& field)
     switch (field.type) {
     case FieldType::Text:
     case FieldType::Memo:
-        sql += QStringLiteral(" COLLATE NOCASE") + Check("kst_type", QStringLiteral("typeof(%1) IN ('text','null')").arg(c));
+        sql += QStringLiteral(" COLLATE NOCASE") +
+               Check("kst_type", QStringLiteral("typeof(%1) IN ('text','null')").arg(c));
         if (field.type == FieldType::Text)
-            sql += Check("kst_size", QStringLiteral("length(%1) <= %2").arg(c).arg(field.size > 0 ? field.size : DefaultTextSize));
+            sql += Check("kst_size",
+                         QStringLiteral("length(%1) <= %2").arg(c).arg(field.size > 0 ? field.size : DefaultTextSize));
         if (!field.allowZeroLength)
             sql += Check("kst_empty", QStringLiteral("%1 <> ''").arg(c));
         break;
     case FieldType::Integer:
-        sql += Check("kst_type", QStringLiteral("typeof(%1) IN ('integer','null') AND %1 BETWEEN -32768 AND 32767").arg(c));
+        sql += Check("kst_type",
+                     QStringLiteral("typeof(%1) IN ('integer','null') AND %1 BETWEEN -32768 AND 32767").arg(c));
         break;
     case FieldType::Long:
-        sql += Check("kst_type",
-                     QStringLiteral("typeof(%1) IN ('integer','null') AND %1 BETWEEN -2147483648 AND 2147483647").arg(c));
+        sql +=
+            Check("kst_type",
+                  QStringLiteral("typeof(%1) IN ('integer','null') AND %1 BETWEEN -2147483648 AND 2147483647").arg(c));
         break;
     case FieldType::Boolean:
         sql += Check("kst_type", QStringLiteral("typeof(%1) IN ('integer','null')").arg(c));
@@ -112,10 +130,11 @@ Result<QString> ColumnDefinition(const FieldDef& field)
     case FieldType::DateTime:
         // One stored form, so that comparisons and sorting of dates work as comparisons of text. The modifier
         // makes datetime() normalise the date, so a day the month does not have (2000-02-30) is refused.
-        sql += Check("kst_type", QStringLiteral("%1 IS NULL OR (typeof(%1) = 'text' AND %1 GLOB "
-                                                "'[0-9][0-9][0-9][0-9]-[01][0-9]-[0-3][0-9] [0-2][0-9]:[0-5][0-9]:[0-5][0-9]'"
-                                                " AND datetime(%1, '+0 days') IS %1 AND %1 >= '0100-01-01')")
-                                     .arg(c));
+        sql += Check("kst_type",
+                     QStringLiteral("%1 IS NULL OR (typeof(%1) = 'text' AND %1 GLOB "
+                                    "'[0-9][0-9][0-9][0-9]-[01][0-9]-[0-3][0-9] [0-2][0-9]:[0-5][0-9]:[0-5][0-9]'"
+                                    " AND datetime(%1, '+0 days') IS %1 AND %1 >= '0100-01-01')")
+                         .arg(c));
         break;
     case FieldType::LongBinary:
         sql += Check("kst_type", QStringLiteral("typeof(%1) IN ('blob','null')").arg(c));

@@ -7,7 +7,8 @@
 // Writes the SQLite definitions that give a catalog table its field rules: declared types the stock sqlite3
 // tool shows sensibly, CHECK constraints for type, range, size and empty text, NOT NULL for required
 // fields, defaults, and triggers that keep Yes/No at -1/0 and Currency at four decimals whatever writes them.
-namespace SchemaSql {
+namespace SchemaSql
+{
 
 QString DeclaredType(const FieldDef& field);
 // The field's declared type mapped back, for tables that came from elsewhere and carry no field record.

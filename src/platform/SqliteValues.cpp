@@ -4,22 +4,26 @@
 
 #include <QDateTime>
 
-namespace SqliteValues {
+namespace SqliteValues
+{
 
 int Bind(sqlite3_stmt* stmt, int position, const QVariant& value)
 {
     if (!value.isValid() || value.isNull())
         return sqlite3_bind_null(stmt, position);
     switch (value.typeId()) {
-    case QMetaType::Bool: return sqlite3_bind_int64(stmt, position, value.toBool() ? -1 : 0);
+    case QMetaType::Bool:
+        return sqlite3_bind_int64(stmt, position, value.toBool() ? -1 : 0);
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::LongLong:
     case QMetaType::ULongLong:
     case QMetaType::Short:
-    case QMetaType::UShort: return sqlite3_bind_int64(stmt, position, value.toLongLong());
+    case QMetaType::UShort:
+        return sqlite3_bind_int64(stmt, position, value.toLongLong());
     case QMetaType::Double:
-    case QMetaType::Float: return sqlite3_bind_double(stmt, position, value.toDouble());
+    case QMetaType::Float:
+        return sqlite3_bind_double(stmt, position, value.toDouble());
     case QMetaType::QByteArray: {
         const QByteArray bytes = value.toByteArray();
         if (bytes.isEmpty())
@@ -52,8 +56,10 @@ int BindAll(sqlite3_stmt* stmt, const QVariantList& values)
 QVariant Column(sqlite3_stmt* stmt, int column)
 {
     switch (sqlite3_column_type(stmt, column)) {
-    case SQLITE_INTEGER: return QVariant(qint64(sqlite3_column_int64(stmt, column)));
-    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(stmt, column));
+    case SQLITE_INTEGER:
+        return QVariant(qint64(sqlite3_column_int64(stmt, column)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(stmt, column));
     case SQLITE_TEXT:
         return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, column)),
                                           sqlite3_column_bytes(stmt, column)));
@@ -62,7 +68,8 @@ QVariant Column(sqlite3_stmt* stmt, int column)
         const int size = sqlite3_column_bytes(stmt, column);
         return QVariant(data ? QByteArray(static_cast<const char*>(data), size) : QByteArray(""));
     }
-    default: return QVariant();
+    default:
+        return QVariant();
     }
 }
 

@@ -18,7 +18,10 @@ CachedStatement& CachedStatement::operator=(CachedStatement&& other) noexcept
     return *this;
 }
 
-CachedStatement::~CachedStatement() { release(); }
+CachedStatement::~CachedStatement()
+{
+    release();
+}
 
 void CachedStatement::release()
 {
@@ -41,7 +44,8 @@ CachedStatement StatementCache::acquire(const QString& sql, DbError* error)
     evictIfFull();
     const QByteArray utf8 = sql.toUtf8();
     sqlite3_stmt* raw = nullptr;
-    const int rc = sqlite3_prepare_v3(m_db, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &raw, nullptr);
+    const int rc =
+        sqlite3_prepare_v3(m_db, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &raw, nullptr);
     if (rc != SQLITE_OK || !raw) {
         sqlite3_finalize(raw);
         if (error)
@@ -88,7 +92,10 @@ void StatementCache::evictIfFull()
     dropIdle(ages[ages.size() / 2]);
 }
 
-void StatementCache::clear() { dropIdle(m_clock); }
+void StatementCache::clear()
+{
+    dropIdle(m_clock);
+}
 
 void StatementCache::dropIdle(quint64 usedBefore)
 {

@@ -11,7 +11,8 @@
 class StatementCache;
 
 // A prepared statement borrowed from the cache; handed back (reset, bindings cleared) when it goes away.
-class CachedStatement {
+class CachedStatement
+{
 public:
     CachedStatement() = default;
     CachedStatement(CachedStatement&& other) noexcept;
@@ -33,7 +34,8 @@ private:
 
 // Prepared statements kept by their SQL text, so repeated lookups skip SQLite's parser and planner.
 // A statement in use is never handed out twice; a second user of the same text gets its own.
-class StatementCache {
+class StatementCache
+{
 public:
     explicit StatementCache(sqlite3* db) : m_db(db) {}
     ~StatementCache() = default;

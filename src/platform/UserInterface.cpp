@@ -1,8 +1,10 @@
 #include "platform/UserInterface.h"
 
-namespace {
+namespace
+{
 // Used before anything installs a real one: answers No, refuses passwords, shows nothing.
-class SilentUserInterface final : public UserInterface {
+class SilentUserInterface final : public UserInterface
+{
 public:
     int ShowMessage(const QString&, int, const QString&, const QString&, bool) override { return No; }
     void SetBusy(bool) override {}
@@ -17,6 +19,12 @@ SilentUserInterface g_silent;
 UserInterface* g_ui = &g_silent;
 } // namespace
 
-UserInterface& Ui() { return *g_ui; }
+UserInterface& Ui()
+{
+    return *g_ui;
+}
 
-void SetUi(UserInterface* ui) { g_ui = ui ? ui : &g_silent; }
+void SetUi(UserInterface* ui)
+{
+    g_ui = ui ? ui : &g_silent;
+}

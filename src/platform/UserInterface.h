@@ -3,7 +3,8 @@
 
 // What the core needs to show a person or ask of one. The GUI, the command-line tool and the tests
 // each provide one; the core never includes a widget header.
-class UserInterface {
+class UserInterface
+{
 public:
     enum MessageType { Ok = 0, YesNo = 1 };
     // ShowMessage results: 0 No or closed, 1 OK/Yes, 2 OK/Yes with the option box ticked.
@@ -43,7 +44,8 @@ UserInterface& Ui();
 void SetUi(UserInterface* ui);
 
 // Shows the busy pointer for the lifetime of the guard, on every way out.
-class BusyPointer {
+class BusyPointer
+{
 public:
     BusyPointer() { Ui().SetBusy(true); }
     ~BusyPointer() { Ui().SetBusy(false); }

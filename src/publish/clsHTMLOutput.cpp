@@ -59,8 +59,7 @@ clsHTMLOutput::clsHTMLOutput()
       m_fontSize(qint16(IntegerSetting(QStringLiteral("PublishFontSize"), 10))),
       m_columnCell(StoredColor(QStringLiteral("ColumnCellColor"))),
       m_columnText(StoredColor(QStringLiteral("ColumnTextColor"))),
-      m_infoCell(StoredColor(QStringLiteral("InfoCellColor"))),
-      m_infoText(StoredColor(QStringLiteral("InfoTextColor")))
+      m_infoCell(StoredColor(QStringLiteral("InfoCellColor"))), m_infoText(StoredColor(QStringLiteral("InfoTextColor")))
 {
 }
 

@@ -5,8 +5,10 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
-namespace modBinaryField {
-namespace {
+namespace modBinaryField
+{
+namespace
+{
 
 // The name part of a path, whichever separator it uses.
 QString NamePart(const QString& path)
@@ -51,7 +53,8 @@ DbError StoreFileChunks(const QString& path, const ChunkSink& sink)
     while (remaining > 0) {
         const QByteArray chunk = file.read(qMin<qint64>(remaining, ChunkSize));
         if (chunk.isEmpty())
-            return {DbErrorNumber::Io, QStringLiteral("The file '%1' could not be read: %2").arg(path, file.errorString())};
+            return {DbErrorNumber::Io,
+                    QStringLiteral("The file '%1' could not be read: %2").arg(path, file.errorString())};
         if (DbError error = sink(chunk))
             return error;
         remaining -= chunk.size();
@@ -119,7 +122,8 @@ Result<QString> ExtractFieldToFile(const Recordset& rs, int fieldIndex, const QS
 
     QFile out(target);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return DbError{DbErrorNumber::Io, QStringLiteral("The file '%1' could not be written: %2").arg(target, out.errorString())};
+        return DbError{DbErrorNumber::Io,
+                       QStringLiteral("The file '%1' could not be written: %2").arg(target, out.errorString())};
     const qint64 size = rs.FieldSize(fieldIndex);
     for (qint64 offset = header; offset < size; offset += ChunkSize) {
         const QByteArray chunk = rs.GetChunk(fieldIndex, offset, ChunkSize);
@@ -128,7 +132,8 @@ Result<QString> ExtractFieldToFile(const Recordset& rs, int fieldIndex, const QS
                            QStringLiteral("The file '%1' could not be written: %2").arg(target, out.errorString())};
     }
     if (!out.flush())
-        return DbError{DbErrorNumber::Io, QStringLiteral("The file '%1' could not be written: %2").arg(target, out.errorString())};
+        return DbError{DbErrorNumber::Io,
+                       QStringLiteral("The file '%1' could not be written: %2").arg(target, out.errorString())};
     return target;
 }
 

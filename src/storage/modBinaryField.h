@@ -11,7 +11,8 @@
 // names. Layout of a stored file: one byte N (the name's length in UTF-16 code units, 0 to 255), the name
 // without folder as 2 x N bytes of UTF-16 little-endian, then the file's bytes unchanged. An empty field
 // holds no file.
-namespace modBinaryField {
+namespace modBinaryField
+{
 
 constexpr int ChunkSize = 32768;
 

@@ -9,12 +9,14 @@
 #include <utility>
 #include <vector>
 
-namespace modDBCreation {
-namespace {
+namespace modDBCreation
+{
+namespace
+{
 
 struct FieldSpec {
     const char* name;
-    int code;      // column type code; 0 with isId
+    int code; // column type code; 0 with isId
     bool indexed;
     bool isId = false;
 };
@@ -25,18 +27,38 @@ DbError CreateTableFrom(Database& db, const QString& tableName, const std::vecto
     TableDef table;
     table.name = tableName;
     for (const FieldSpec& entry : specs)
-        if (!modDBOperations::AddField(table, QString::fromUtf8(entry.name), entry.code, entry.indexed, entry.isId, false, 0))
-            return {DbErrorNumber::FieldExists, QStringLiteral("The field '%1' could not be added.").arg(QString::fromUtf8(entry.name))};
+        if (!modDBOperations::AddField(table, QString::fromUtf8(entry.name), entry.code, entry.indexed, entry.isId,
+                                       false, 0))
+            return {DbErrorNumber::FieldExists,
+                    QStringLiteral("The field '%1' could not be added.").arg(QString::fromUtf8(entry.name))};
     return db.CreateTable(table);
 }
 
 const std::vector<FieldSpec> PeopleColumns = {
-    {"Company", 1, false},      {"Title", 1, false},          {"Category", 3, false},     {"Nationality", 3, false},
-    {"Birth Place", 1, false},  {"Birth Date", 4, false},     {"Death Date", 4, false},   {"Address", 1, false},
-    {"City", 1, false},         {"State/Province", 3, false}, {"Postal Code", 1, false},  {"Region", 1, false},
-    {"Country", 3, false},      {"Home Phone", 1, false},     {"Work Phone", 1, false},   {"Work Ext", 1, false},
-    {"Mobile Phone", 1, false}, {"Pager", 1, false},          {"Fax", 1, false},          {"E-Mail", 8, false},
-    {"Major Influences", 7, false}, {"Notes", 7, false},      {"Image", 6, false},        {"URL", 8, false},
+    {"Company", 1, false},
+    {"Title", 1, false},
+    {"Category", 3, false},
+    {"Nationality", 3, false},
+    {"Birth Place", 1, false},
+    {"Birth Date", 4, false},
+    {"Death Date", 4, false},
+    {"Address", 1, false},
+    {"City", 1, false},
+    {"State/Province", 3, false},
+    {"Postal Code", 1, false},
+    {"Region", 1, false},
+    {"Country", 3, false},
+    {"Home Phone", 1, false},
+    {"Work Phone", 1, false},
+    {"Work Ext", 1, false},
+    {"Mobile Phone", 1, false},
+    {"Pager", 1, false},
+    {"Fax", 1, false},
+    {"E-Mail", 8, false},
+    {"Major Influences", 7, false},
+    {"Notes", 7, false},
+    {"Image", 6, false},
+    {"URL", 8, false},
 };
 
 // Adds the [Categories] row the way a new row is started: its ID is known before the row is saved.
@@ -49,8 +71,8 @@ Result<int> AddCategoryRow(Database& db, const QString& name, const QString& tit
     if (DbError error = rs.AddNew())
         return error;
     const int id = rs.Value(QStringLiteral("ID")).toInt();
-    for (const auto& [field, value] : {std::pair{"TitleColumn", QVariant(titleColumn)}, std::pair{"Type", QVariant(type)},
-                                       std::pair{"Name", QVariant(name)}})
+    for (const auto& [field, value] : {std::pair{"TitleColumn", QVariant(titleColumn)},
+                                       std::pair{"Type", QVariant(type)}, std::pair{"Name", QVariant(name)}})
         if (DbError error = rs.SetValue(QString::fromUtf8(field), value))
             return error;
     if (DbError error = rs.Update())
@@ -143,12 +165,13 @@ Result<int> CreateCategory(Database& db, const QString& name, const QString& tit
     TableDef table;
     table.name = QStringLiteral("ktbl") + QString::number(*id);
     for (const FieldSpec& entry : std::vector<FieldSpec>{{"ID", 0, false, true},
-                                                        {"TreeID", 10, true},
-                                                        {"ParentID", 10, true},
-                                                        {"Created", 4, false},
-                                                        {"Modified", 4, false},
-                                                        {"Flag", 10, true}})
-        if (!modDBOperations::AddField(table, QString::fromUtf8(entry.name), entry.code, entry.indexed, entry.isId, false, 0))
+                                                         {"TreeID", 10, true},
+                                                         {"ParentID", 10, true},
+                                                         {"Created", 4, false},
+                                                         {"Modified", 4, false},
+                                                         {"Flag", 10, true}})
+        if (!modDBOperations::AddField(table, QString::fromUtf8(entry.name), entry.code, entry.indexed, entry.isId,
+                                       false, 0))
             return DbError{DbErrorNumber::FieldExists, QStringLiteral("The category table could not be made.")};
     if (!modDBOperations::AddField(table, title, 1, true, false, false, 0))
         return DbError{DbErrorNumber::FieldExists,
@@ -213,14 +236,15 @@ DbError CreateCatalogFile(const QString& path)
         if (!error) {
             const QString people = modDBOperations::QueryValue(
                 &db, QStringLiteral("SELECT [ID] FROM [Categories] WHERE [Type] = 1"), QStringLiteral("0"));
-            for (const auto& [name, code] : {std::pair{"Category", 3}, std::pair{"Nationality", 3},
-                                             std::pair{"State/Province", 3}, std::pair{"Country", 3},
-                                             std::pair{"E-Mail", 8}, std::pair{"URL", 8}}) {
+            for (const auto& [name, code] :
+                 {std::pair{"Category", 3}, std::pair{"Nationality", 3}, std::pair{"State/Province", 3},
+                  std::pair{"Country", 3}, std::pair{"E-Mail", 8}, std::pair{"URL", 8}}) {
                 if (error)
                     break;
-                const Result<int> row = db.Execute(QStringLiteral("INSERT INTO [Columns] ([CID],[Name],[Type]) VALUES (") +
-                                                   people + QStringLiteral(",'") + QString::fromUtf8(name) +
-                                                   QStringLiteral("',") + QString::number(code) + QStringLiteral(")"));
+                const Result<int> row =
+                    db.Execute(QStringLiteral("INSERT INTO [Columns] ([CID],[Name],[Type]) VALUES (") + people +
+                               QStringLiteral(",'") + QString::fromUtf8(name) + QStringLiteral("',") +
+                               QString::number(code) + QStringLiteral(")"));
                 if (!row)
                     error = row.error();
             }

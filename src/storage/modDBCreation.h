@@ -4,7 +4,8 @@
 #include <QString>
 
 // Makes new catalog files, their system tables and their categories.
-namespace modDBCreation {
+namespace modDBCreation
+{
 
 // Adds a [Categories] row and the category's data table; returns the new category ID.
 Result<int> CreateCategory(Database& db, const QString& name, const QString& titleColumn, int type);

@@ -12,15 +12,18 @@
 #include <QFileInfo>
 #include <QLocale>
 
-namespace modDBOperations {
+namespace modDBOperations
+{
 
 QString ValueText(const QVariant& value)
 {
     if (!value.isValid() || value.isNull())
         return QString();
     switch (value.typeId()) {
-    case QMetaType::Bool: return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    case QMetaType::Double: return QString::number(value.toDouble(), 'g', 15);
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case QMetaType::Double:
+        return QString::number(value.toDouble(), 'g', 15);
     case QMetaType::QDateTime: {
         const QDateTime date = value.toDateTime();
         const QLocale locale;
@@ -29,8 +32,10 @@ QString ValueText(const QVariant& value)
             text += QLatin1Char(' ') + locale.toString(date.time(), QLocale::LongFormat);
         return text;
     }
-    case QMetaType::QByteArray: return QString::fromLatin1(value.toByteArray());
-    default: return value.toString();
+    case QMetaType::QByteArray:
+        return QString::fromLatin1(value.toByteArray());
+    default:
+        return value.toString();
     }
 }
 
@@ -68,10 +73,16 @@ QVariant ReadProperty(Database* db, const PropertyOwner& owner, int kind, const 
 {
     QVariant fallback;
     switch (kind) {
-    case KindBoolean: fallback = false; break;
+    case KindBoolean:
+        fallback = false;
+        break;
     case KindInteger:
-    case KindLong: fallback = 0; break;
-    default: fallback = QString(); break;
+    case KindLong:
+        fallback = 0;
+        break;
+    default:
+        fallback = QString();
+        break;
     }
     if (!db)
         return fallback;
@@ -79,7 +90,8 @@ QVariant ReadProperty(Database* db, const PropertyOwner& owner, int kind, const 
     if (!property || !property->value.isValid())
         return fallback;
     switch (kind) {
-    case KindBoolean: return property->value.toBool();
+    case KindBoolean:
+        return property->value.toBool();
     case KindInteger:
     case KindLong: {
         bool ok = false;
@@ -90,7 +102,8 @@ QVariant ReadProperty(Database* db, const PropertyOwner& owner, int kind, const 
         const QString text = property->value.toString();
         return text == QLatin1String("novalue") ? QString() : text;
     }
-    default: return property->value;
+    default:
+        return property->value;
     }
 }
 
@@ -122,17 +135,31 @@ FieldDef FieldForColumnType(const QString& fieldName, int columnType, bool isId,
         field.size = 255;
         field.allowZeroLength = true;
         break;
-    case 4: field.type = FieldType::DateTime; break;
-    case 5: field.type = FieldType::Currency; break;
-    case 6: field.type = FieldType::LongBinary; break;
+    case 4:
+        field.type = FieldType::DateTime;
+        break;
+    case 5:
+        field.type = FieldType::Currency;
+        break;
+    case 6:
+        field.type = FieldType::LongBinary;
+        break;
     case 7:
         field.type = FieldType::Memo;
         field.allowZeroLength = true;
         break;
-    case 9: field.type = FieldType::Integer; break;
-    case 10: field.type = FieldType::Long; break;
-    case 11: field.type = FieldType::Double; break;
-    case 12: field.type = FieldType::Boolean; break;
+    case 9:
+        field.type = FieldType::Integer;
+        break;
+    case 10:
+        field.type = FieldType::Long;
+        break;
+    case 11:
+        field.type = FieldType::Double;
+        break;
+    case 12:
+        field.type = FieldType::Boolean;
+        break;
     default:
         // Any other code: a Text field of the engine's default size that refuses empty text.
         field.type = FieldType::Text;
@@ -143,7 +170,8 @@ FieldDef FieldForColumnType(const QString& fieldName, int columnType, bool isId,
     return field;
 }
 
-namespace {
+namespace
+{
 void ShowAddFieldFailure(const QString& fieldName, const DbError& error)
 {
     Ui().ShowMessage(QStringLiteral("An error occurred while trying to add the column '") + fieldName +
@@ -250,7 +278,8 @@ bool CompactCatalogFile(const clsFile& file, DbError* error, CompactCopy copy)
     clsCatalog& catalog = Catalog();
     const QString path = file.Path();
     if (catalog.Loaded() && QFileInfo(catalog.File.Path()) == QFileInfo(path)) {
-        report = {3045, QStringLiteral("The catalog '%1' is open; close it before it is repaired and compacted.").arg(path)};
+        report = {3045,
+                  QStringLiteral("The catalog '%1' is open; close it before it is repaired and compacted.").arg(path)};
         return false;
     }
     if (DbError repair = Database::Repair(path)) {
@@ -266,22 +295,25 @@ bool CompactCatalogFile(const clsFile& file, DbError* error, CompactCopy copy)
         return false;
     }
     if (!QFile::rename(path, temporary)) {
-        report = {DbErrorNumber::Io, QStringLiteral("The catalog '%1' could not be renamed to \"temp.kst\".").arg(path)};
+        report = {DbErrorNumber::Io,
+                  QStringLiteral("The catalog '%1' could not be renamed to \"temp.kst\".").arg(path)};
         return false;
     }
     if (DbError compact = copy(temporary, path)) {
         // Put the original back under its own name: a catalog is never left only as temp.kst.
         QFile::remove(path);
         const bool restored = QFile::rename(temporary, path);
-        report = {compact.number, QStringLiteral("The catalog could not be compacted: %1 %2")
-                                      .arg(compact.message,
-                                           restored ? QStringLiteral("The original file has been restored.")
-                                                    : QStringLiteral("The original file is kept as '%1'.").arg(temporary))};
+        report = {compact.number,
+                  QStringLiteral("The catalog could not be compacted: %1 %2")
+                      .arg(compact.message, restored
+                                                ? QStringLiteral("The original file has been restored.")
+                                                : QStringLiteral("The original file is kept as '%1'.").arg(temporary))};
         return false;
     }
     if (!QFile::remove(temporary)) {
-        report = {DbErrorNumber::Io,
-                  QStringLiteral("The catalog was compacted, but \"temp.kst\" could not be deleted (%1).").arg(temporary)};
+        report = {
+            DbErrorNumber::Io,
+            QStringLiteral("The catalog was compacted, but \"temp.kst\" could not be deleted (%1).").arg(temporary)};
         return false;
     }
     if (catalog.Loaded())

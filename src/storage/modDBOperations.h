@@ -11,7 +11,8 @@ class Category;
 class clsFile;
 
 // The shared database helpers every part of the program uses to touch the catalog file.
-namespace modDBOperations {
+namespace modDBOperations
+{
 
 // Kinds of ReadProperty: the property's type number.
 enum PropertyKind { KindBoolean = 1, KindInteger = 3, KindLong = 4, KindText = 10 };
@@ -43,7 +44,8 @@ std::optional<FieldDef> AddField(TableDef& table, const QString& fieldName, int 
                                  bool quiet, int ordinalPosition, Category* category = nullptr);
 // The same on a table that exists in the database.
 std::optional<FieldDef> AddField(Database& db, const QString& tableName, const QString& fieldName, int columnType,
-                                 bool indexed, bool isId, bool quiet, int ordinalPosition, Category* category = nullptr);
+                                 bool indexed, bool isId, bool quiet, int ordinalPosition,
+                                 Category* category = nullptr);
 // The same for callers that know only the category's ID (a catalog file other than the open one, a
 // category not loaded): the open catalog's category when it is that one, otherwise a category object
 // made for the call.

@@ -4,7 +4,8 @@
 #include "platform/UserInterface.h"
 #include "storage/modDBCreation.h"
 
-namespace modDBUpgrade {
+namespace modDBUpgrade
+{
 
 bool UpgradeCatalog()
 {

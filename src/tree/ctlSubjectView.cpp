@@ -27,7 +27,8 @@
 
 #include <functional>
 
-namespace {
+namespace
+{
 
 enum NodeRole { KeyRole = Qt::UserRole + 1, TagRole, ImageRole, SelectedImageRole };
 
@@ -35,7 +36,8 @@ const QString DragFormat = QStringLiteral("application/x-kestrowan-subject");
 constexpr int HoverExpandMs = 800;
 
 // Children are kept in name order without regard to letter case, as people read a list of folders.
-class SubjectNode : public QTreeWidgetItem {
+class SubjectNode : public QTreeWidgetItem
+{
 public:
     bool operator<(const QTreeWidgetItem& other) const override
     {
@@ -45,15 +47,22 @@ public:
     }
 };
 
-QString Folded(const QString& key) { return key.toCaseFolded(); }
+QString Folded(const QString& key)
+{
+    return key.toCaseFolded();
+}
 
 // Menu captions show "&" as typed.
-QString MenuText(QString text) { return text.replace(QLatin1Char('&'), QLatin1String("&&")); }
+QString MenuText(QString text)
+{
+    return text.replace(QLatin1Char('&'), QLatin1String("&&"));
+}
 
 } // namespace
 
 // The tree control itself: hands its mouse, keyboard, editing and drag-and-drop events to the view.
-class SubjectTree : public QTreeWidget {
+class SubjectTree : public QTreeWidget
+{
 public:
     explicit SubjectTree(ctlSubjectView* view) : QTreeWidget(view), m_view(view)
     {
@@ -182,7 +191,8 @@ private:
 };
 
 // Paints the drop highlight and commits in-place edits through the subject's rename.
-class SubjectNodeDelegate : public QStyledItemDelegate {
+class SubjectNodeDelegate : public QStyledItemDelegate
+{
 public:
     SubjectNodeDelegate(ctlSubjectView* view, SubjectTree* tree) : QStyledItemDelegate(tree), m_view(view), m_tree(tree)
     {
@@ -260,7 +270,10 @@ void ctlSubjectView::Setup(const CategoryImageList* images, MainWindowHooks hook
     LayoutChildren();
 }
 
-QTreeWidget* ctlSubjectView::Tree() const { return m_tree; }
+QTreeWidget* ctlSubjectView::Tree() const
+{
+    return m_tree;
+}
 
 void ctlSubjectView::BuildMenu()
 {
@@ -299,7 +312,10 @@ void ctlSubjectView::BuildMenu()
         m_entries.value(QString::fromLatin1(name))->setEnabled(false);
 }
 
-QAction* ctlSubjectView::MenuEntry(const QString& name) const { return m_entries.value(name); }
+QAction* ctlSubjectView::MenuEntry(const QString& name) const
+{
+    return m_entries.value(name);
+}
 
 void ctlSubjectView::NotAvailableYet(const QString& feature)
 {
@@ -309,7 +325,10 @@ void ctlSubjectView::NotAvailableYet(const QString& feature)
 
 // ---- Nodes -------------------------------------------------------------------------------------------------
 
-QTreeWidgetItem* ctlSubjectView::Node(const QString& key) const { return m_nodes.value(Folded(key)); }
+QTreeWidgetItem* ctlSubjectView::Node(const QString& key) const
+{
+    return m_nodes.value(Folded(key));
+}
 
 QString ctlSubjectView::KeyOf(const QTreeWidgetItem* node) const
 {
@@ -372,7 +391,10 @@ void ctlSubjectView::AddNode(const QString& parentKey, const QString& key, const
         m_tree->addTopLevelItem(node);
 }
 
-bool ctlSubjectView::HasNode(const QString& key) const { return Node(key) != nullptr; }
+bool ctlSubjectView::HasNode(const QString& key) const
+{
+    return Node(key) != nullptr;
+}
 
 bool ctlSubjectView::MoveNode(const QString& key, const QString& newParentKey)
 {
@@ -516,7 +538,10 @@ QString ctlSubjectView::NodeSelectedImage(const QString& key) const
     return node ? node->data(0, SelectedImageRole).toString() : QString();
 }
 
-QString ctlSubjectView::SelectedNodeKey() const { return KeyOf(m_tree->currentItem()); }
+QString ctlSubjectView::SelectedNodeKey() const
+{
+    return KeyOf(m_tree->currentItem());
+}
 
 QVariant ctlSubjectView::SelectedNodeTag() const
 {
@@ -524,9 +549,15 @@ QVariant ctlSubjectView::SelectedNodeTag() const
     return node ? node->data(0, TagRole) : QVariant();
 }
 
-QString ctlSubjectView::DropHighlightKey() const { return KeyOf(m_dropHighlight); }
+QString ctlSubjectView::DropHighlightKey() const
+{
+    return KeyOf(m_dropHighlight);
+}
 
-void ctlSubjectView::Sort() { m_tree->sortItems(0, Qt::AscendingOrder); }
+void ctlSubjectView::Sort()
+{
+    m_tree->sortItems(0, Qt::AscendingOrder);
+}
 
 void ctlSubjectView::Collapse()
 {
@@ -546,7 +577,10 @@ void ctlSubjectView::Expand()
     SetRedraw(true);
 }
 
-void ctlSubjectView::SetRedraw(bool on) { m_tree->setUpdatesEnabled(on); }
+void ctlSubjectView::SetRedraw(bool on)
+{
+    m_tree->setUpdatesEnabled(on);
+}
 
 void ctlSubjectView::SetEnabled(bool enabled)
 {
@@ -798,7 +832,10 @@ void ctlSubjectView::DeleteSelected()
 
 // ---- Mouse, keyboard, drag and drop ------------------------------------------------------------------------
 
-void ctlSubjectView::NodePressed(QTreeWidgetItem* node) { SetSelected(SubjectKeyOf(node)); }
+void ctlSubjectView::NodePressed(QTreeWidgetItem* node)
+{
+    SetSelected(SubjectKeyOf(node));
+}
 
 void ctlSubjectView::NodeCurrentChanged(QTreeWidgetItem* node)
 {
@@ -894,7 +931,10 @@ void ctlSubjectView::SetHeaderHeight(int pixels)
     update();
 }
 
-QFont ctlSubjectView::TreeFont() const { return m_tree->font(); }
+QFont ctlSubjectView::TreeFont() const
+{
+    return m_tree->font();
+}
 
 void ctlSubjectView::SetTreeFont(const QFont& font)
 {
@@ -907,7 +947,10 @@ void ctlSubjectView::SetTreeFont(const QFont& font)
     m_tree->setFont(copy);
 }
 
-void ctlSubjectView::FocusTree() { m_tree->setFocus(); }
+void ctlSubjectView::FocusTree()
+{
+    m_tree->setFocus();
+}
 
 void ctlSubjectView::Refresh()
 {

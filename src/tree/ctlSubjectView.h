@@ -26,7 +26,8 @@ class SubjectTree;
 //
 // A second instance in selection-only mode serves as a picker: clicks only highlight, nothing opens, no
 // context menu, no dragging; the picker reads SelectedNodeKey().
-class ctlSubjectView : public QWidget, public SubjectViewInterface {
+class ctlSubjectView : public QWidget, public SubjectViewInterface
+{
     Q_OBJECT
 
 public:

@@ -9,7 +9,8 @@ using modDBOperations::QueryCount;
 using modDBOperations::QueryValue;
 
 // The catalog object: its settings, the open and close sequences and the helpers that need no window.
-class TestCatalog : public QObject {
+class TestCatalog : public QObject
+{
     Q_OBJECT
 
 private Q_SLOTS:
@@ -271,7 +272,8 @@ void TestCatalog::protectedCatalogClosesWhenThePasswordIsRefused()
 
 void TestCatalog::isIdFieldIgnoresCase()
 {
-    for (const char* name : {"ID", "id", "Modified", "created", "FLAG", "TreeID", "parentid", "RecordID", "recordtreeid"})
+    for (const char* name :
+         {"ID", "id", "Modified", "created", "FLAG", "TreeID", "parentid", "RecordID", "recordtreeid"})
         QVERIFY2(Catalog().IsIDField(name), name);
     for (const char* name : {"Title", "IDs", "", "Tree"})
         QVERIFY2(!Catalog().IsIDField(name), name);

@@ -12,7 +12,8 @@
 #include <QtTest>
 
 // The main window's settings, splitters, status text and command states.
-class TestFrmMain : public QObject {
+class TestFrmMain : public QObject
+{
     Q_OBJECT
 
 private Q_SLOTS:
@@ -190,8 +191,8 @@ void TestFrmMain::commandsFollowTheCatalogState()
     QCOMPARE(window.Command("Password")->text(), QString("Unset &Password"));
     QCOMPARE(window.Command("Password")->data().toString(), QString("3"));
     window.EnableCatalogCommands(false);
-    for (const char* caption : {"Settings", "Import", "Export", "Search and Replace...", "Quick Search...",
-                                "Advanced Search...", "Password"})
+    for (const char* caption :
+         {"Settings", "Import", "Export", "Search and Replace...", "Quick Search...", "Advanced Search...", "Password"})
         QVERIFY2(!window.Command(caption)->isEnabled(), caption);
     for (const char* caption : {"Open", "Exit", "Dewey Decimal...", "Contents", "About"})
         QVERIFY2(window.Command(caption)->isEnabled(), caption);

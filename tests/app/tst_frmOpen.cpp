@@ -10,7 +10,8 @@
 #include <QtTest>
 
 // The open dialog as a person uses it: the file list of the last folder, opening, cancelling, creating.
-class TestFrmOpen : public QObject {
+class TestFrmOpen : public QObject
+{
     Q_OBJECT
 
 private Q_SLOTS:
@@ -145,7 +146,8 @@ void TestFrmOpen::newCatalogAsksAgainForAnExistingName()
     dialog.show();
     dialog.TabStrip()->setCurrentIndex(1);
     QTest::mouseClick(dialog.findChild<QPushButton*>("OK"), Qt::LeftButton);
-    QCOMPARE(frmMessage::ShownMessagesForTesting(), QStringList{"The file already exists, please choose another name."});
+    QCOMPARE(frmMessage::ShownMessagesForTesting(),
+             QStringList{"The file already exists, please choose another name."});
     QVERIFY(Catalog().Loaded());
     QCOMPARE(Catalog().File.Path(), fx.path("Fresh.kst"));
     QCOMPARE(Catalog().categories().Count(), 2);

@@ -5,7 +5,8 @@
 #include <QtTest>
 
 // kestrowan-cli's commands on files, schema and SQL, run in-process as a script would run them.
-class TestCatalogCommands : public QObject {
+class TestCatalogCommands : public QObject
+{
     Q_OBJECT
 
 private Q_SLOTS:
@@ -48,7 +49,11 @@ void TestCatalogCommands::createRefusesAnExistingFile()
     CatalogFixture fx;
     const QString file = fx.path("Books.kst");
     QCOMPARE(Cli({"create", file}).code, 0);
-    const QByteArray before = [&] { QFile f(file); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+    const QByteArray before = [&] {
+        QFile f(file);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
     const Run again = Cli({"create", file});
     QCOMPARE(again.code, 1);
     QVERIFY(again.err.contains("already exists"));
@@ -85,8 +90,8 @@ void TestCatalogCommands::sqlFollowsTheCatalogDialect_data()
     QTest::addColumn<QString>("statement");
     QTest::addColumn<QString>("output");
     const QString header = "Name\tBirth Date\n";
-    QTest::newRow("case-insensitive equals") << "SELECT [Name],[Birth Date] FROM [ktbl2] WHERE [Name] = 'SMITH'"
-                                             << header + "Smith\t1950-01-02 00:00:00\n";
+    QTest::newRow("case-insensitive equals")
+        << "SELECT [Name],[Birth Date] FROM [ktbl2] WHERE [Name] = 'SMITH'" << header + "Smith\t1950-01-02 00:00:00\n";
     QTest::newRow("accents ignore case") << "SELECT [Name],[Birth Date] FROM [ktbl2] WHERE [Name] = 'éMILE'"
                                          << header + "Émile\t\n";
     QTest::newRow("like with star") << "SELECT [Name],[Birth Date] FROM [ktbl2] WHERE [Name] LIKE 'o''h*'"
@@ -95,10 +100,14 @@ void TestCatalogCommands::sqlFollowsTheCatalogDialect_data()
                                   << header + "O'Hara\t1961-07-04 10:30:00\n";
     QTest::newRow("order ignores case") << "SELECT [Name] FROM [ktbl2] ORDER BY [Name]"
                                         << "Name\nadams\nÉmile\nO'Hara\nSmith\n";
-    QTest::newRow("count") << "SELECT COUNT(*) AS [N] FROM [ktbl2] WHERE [Birth Date] IS NULL" << "N\n2\n";
-    QTest::newRow("yes/no") << "SELECT [Hidden] FROM [Categories] WHERE [ID] = 1" << "Hidden\nTrue\n";
-    QTest::newRow("update") << "UPDATE [ktbl2] SET [City] = 'Paris' WHERE [Name] LIKE '*e'" << "1\n";
-    QTest::newRow("delete star") << "DELETE * FROM [ktbl2] WHERE [Name] = 'ADAMS'" << "1\n";
+    QTest::newRow("count") << "SELECT COUNT(*) AS [N] FROM [ktbl2] WHERE [Birth Date] IS NULL"
+                           << "N\n2\n";
+    QTest::newRow("yes/no") << "SELECT [Hidden] FROM [Categories] WHERE [ID] = 1"
+                            << "Hidden\nTrue\n";
+    QTest::newRow("update") << "UPDATE [ktbl2] SET [City] = 'Paris' WHERE [Name] LIKE '*e'"
+                            << "1\n";
+    QTest::newRow("delete star") << "DELETE * FROM [ktbl2] WHERE [Name] = 'ADAMS'"
+                                 << "1\n";
 }
 
 void TestCatalogCommands::sqlFollowsTheCatalogDialect()

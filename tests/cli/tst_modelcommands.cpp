@@ -6,7 +6,8 @@
 
 // kestrowan-cli's commands on categories, columns, subjects and criteria, run in-process as a script
 // would run them.
-class TestModelCommands : public QObject {
+class TestModelCommands : public QObject
+{
     Q_OBJECT
 
 private Q_SLOTS:
@@ -48,7 +49,10 @@ void TestModelCommands::init()
     QCOMPARE(Cli({"create", m_file}).code, 0);
 }
 
-void TestModelCommands::cleanup() { m_fx.reset(); }
+void TestModelCommands::cleanup()
+{
+    m_fx.reset();
+}
 
 void TestModelCommands::MakeLibrary()
 {
@@ -76,17 +80,13 @@ void TestModelCommands::scriptedCatalogListsTheRightItems()
     MakeLibrary();
     const Run columns = Cli({"columns", m_file, m_category});
     QCOMPARE(columns.code, 0);
-    QCOMPARE(columns.lines(), (QStringList{"ID\t10\t270\t0\tvisible\tsystem\tGenUniqueID()",
-                                           "TreeID\t10\t810\t0\tvisible\tsystem\t",
-                                           "ParentID\t10\t1080\t0\tvisible\tsystem\t",
-                                           "Created\t4\t945\t0\tvisible\tsystem\t",
-                                           "Modified\t4\t1080\t0\tvisible\tsystem\t",
-                                           "Flag\t10\t540\t0\tvisible\tsystem\t",
-                                           "Title\t1\t675\t0\tvisible\teditable\t",
-                                           "Author\t1\t810\t0\tvisible\teditable\t",
-                                           "Year\t9\t540\t0\tvisible\teditable\t",
-                                           "Bought\t4\t810\t0\tvisible\teditable\t",
-                                           "Read\t12\t540\t0\tvisible\teditable\t"}));
+    QCOMPARE(columns.lines(),
+             (QStringList{"ID\t10\t270\t0\tvisible\tsystem\tGenUniqueID()", "TreeID\t10\t810\t0\tvisible\tsystem\t",
+                          "ParentID\t10\t1080\t0\tvisible\tsystem\t", "Created\t4\t945\t0\tvisible\tsystem\t",
+                          "Modified\t4\t1080\t0\tvisible\tsystem\t", "Flag\t10\t540\t0\tvisible\tsystem\t",
+                          "Title\t1\t675\t0\tvisible\teditable\t", "Author\t1\t810\t0\tvisible\teditable\t",
+                          "Year\t9\t540\t0\tvisible\teditable\t", "Bought\t4\t810\t0\tvisible\teditable\t",
+                          "Read\t12\t540\t0\tvisible\teditable\t"}));
 
     const Run shelf = Cli({"add-subject", m_file, m_category, "Shelf"});
     QCOMPARE(shelf.code, 0);
@@ -95,34 +95,37 @@ void TestModelCommands::scriptedCatalogListsTheRightItems()
     QCOMPARE(picks.code, 0);
     const QString picksId = picks.out.trimmed();
     const QString table = "[ktbl" + m_category + "]";
-    QCOMPARE(Cli({"sql", m_file, "UPDATE " + table + " SET [TreeID] = " + shelfId + " WHERE [Title] IN ('Apple Pie','Unread')"}).code, 0);
+    QCOMPARE(Cli({"sql", m_file,
+                  "UPDATE " + table + " SET [TreeID] = " + shelfId + " WHERE [Title] IN ('Apple Pie','Unread')"})
+                 .code,
+             0);
 
     // Author equals o'brien (any letter case) or Year before 1975.
     const Run set = Cli({"set-criteria", m_file, picksId, "author", "4", "o'brien", "Year", "8", "1975"});
     QCOMPARE(set.code, 0);
     QVERIFY(set.err.isEmpty());
     const Run stored = Cli({"sql", m_file, "SELECT [Type],[Criteria] FROM [Tree] WHERE [ID] = " + picksId});
-    QCOMPARE(stored.lines().value(1),
-             QString("1\tField\\nAuthor\\tCondition\\n4\\tValue\\no'brien\\rField\\nYear\\tCondition\\n8\\tValue\\n1975"));
+    QCOMPARE(
+        stored.lines().value(1),
+        QString("1\tField\\nAuthor\\tCondition\\n4\\tValue\\no'brien\\rField\\nYear\\tCondition\\n8\\tValue\\n1975"));
 
     const QString header = "ID\tTreeID\tParentID\tCreated\tModified\tFlag\tTitle\tAuthor\tYear\tBought\tRead";
     const Run root = Cli({"list", m_file, "ktbl" + m_category});
     QCOMPARE(root.code, 0);
-    QCOMPARE(root.lines(), (QStringList{header,
-                                        "2\t" + shelfId + "\t0\t\t\t0\tApple Pie\tsmith\t2001\t2001-05-06 00:00:00\tFalse",
-                                        "4\t0\t0\t\t\t0\tBrief\to'brien\t1999\t2002-02-02 00:00:00\tTrue",
-                                        "3\t0\t0\t\t\t0\tmiddle march\tJones\t1970\t1980-01-01 00:00:00\tFalse",
-                                        "5\t" + shelfId + "\t0\t\t\t0\tUnread\tNobody\t1990\t1977-07-07 00:00:00\tFalse",
-                                        "1\t0\t0\t\t\t0\tzebra tales\tO'Brien\t1985\t1999-03-04 00:00:00\tTrue"}));
+    QCOMPARE(root.lines(),
+             (QStringList{header, "2\t" + shelfId + "\t0\t\t\t0\tApple Pie\tsmith\t2001\t2001-05-06 00:00:00\tFalse",
+                          "4\t0\t0\t\t\t0\tBrief\to'brien\t1999\t2002-02-02 00:00:00\tTrue",
+                          "3\t0\t0\t\t\t0\tmiddle march\tJones\t1970\t1980-01-01 00:00:00\tFalse",
+                          "5\t" + shelfId + "\t0\t\t\t0\tUnread\tNobody\t1990\t1977-07-07 00:00:00\tFalse",
+                          "1\t0\t0\t\t\t0\tzebra tales\tO'Brien\t1985\t1999-03-04 00:00:00\tTrue"}));
     const Run plain = Cli({"list", m_file, shelfId});
     QCOMPARE(plain.code, 0);
-    QCOMPARE(plain.lines(), (QStringList{header,
-                                         "2\t" + shelfId + "\t0\t\t\t0\tApple Pie\tsmith\t2001\t2001-05-06 00:00:00\tFalse",
-                                         "5\t" + shelfId + "\t0\t\t\t0\tUnread\tNobody\t1990\t1977-07-07 00:00:00\tFalse"}));
+    QCOMPARE(plain.lines(),
+             (QStringList{header, "2\t" + shelfId + "\t0\t\t\t0\tApple Pie\tsmith\t2001\t2001-05-06 00:00:00\tFalse",
+                          "5\t" + shelfId + "\t0\t\t\t0\tUnread\tNobody\t1990\t1977-07-07 00:00:00\tFalse"}));
     const Run query = Cli({"list", m_file, picksId});
     QCOMPARE(query.code, 0);
-    QCOMPARE(query.lines(), (QStringList{header,
-                                         "4\t0\t0\t\t\t0\tBrief\to'brien\t1999\t2002-02-02 00:00:00\tTrue",
+    QCOMPARE(query.lines(), (QStringList{header, "4\t0\t0\t\t\t0\tBrief\to'brien\t1999\t2002-02-02 00:00:00\tTrue",
                                          "3\t0\t0\t\t\t0\tmiddle march\tJones\t1970\t1980-01-01 00:00:00\tFalse",
                                          "1\t0\t0\t\t\t0\tzebra tales\tO'Brien\t1985\t1999-03-04 00:00:00\tTrue"}));
 
@@ -144,9 +147,10 @@ void TestModelCommands::addCategoryChecksNames_data()
     QTest::newRow("title with a quote") << QStringList{"Films", "Film's name"}
                                         << "A column name may hold only the letters a to z, the digits 0 to 9 and "
                                            "spaces, and at most 50 of them.";
-    QTest::newRow("title a system field") << QStringList{"Films", "Modified"}
-                                          << "'Modified' is the name of a field every category keeps for itself; please "
-                                             "choose a different name for the title column.";
+    QTest::newRow("title a system field")
+        << QStringList{"Films", "Modified"}
+        << "'Modified' is the name of a field every category keeps for itself; please "
+           "choose a different name for the title column.";
 }
 
 void TestModelCommands::addCategoryChecksNames()
@@ -170,18 +174,25 @@ void TestModelCommands::addColumnActsLikeTheNewColumnDialog_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("type");
     QTest::addColumn<QString>("message");
-    QTest::newRow("name taken, other case") << "COMPANY" << "1" << "A column with this name already exists.";
-    QTest::newRow("empty name") << "" << "1" << "Please type a name for the new column.";
-    QTest::newRow("punctuation") << "E.Mail" << "1"
+    QTest::newRow("name taken, other case") << "COMPANY"
+                                            << "1"
+                                            << "A column with this name already exists.";
+    QTest::newRow("empty name") << ""
+                                << "1"
+                                << "Please type a name for the new column.";
+    QTest::newRow("punctuation") << "E.Mail"
+                                 << "1"
                                  << "A column name may hold only the letters a to z, the digits 0 to 9 and spaces, and "
                                     "at most 50 of them.";
     QTest::newRow("too long") << QString(51, 'x') << "1"
                               << "A column name may hold only the letters a to z, the digits 0 to 9 and spaces, and "
                                  "at most 50 of them.";
-    QTest::newRow("system field") << "RecordID" << "10"
+    QTest::newRow("system field") << "RecordID"
+                                  << "10"
                                   << "'RecordID' is the name of a field every category keeps for itself; please choose "
                                      "a different name.";
-    QTest::newRow("no such type") << "Rating" << "14"
+    QTest::newRow("no such type") << "Rating"
+                                  << "14"
                                   << "'14' is not a column type: give a code from 1 to 13 or one of Text, Plain Text, "
                                      "Auto-complete, People, Internet/File, Memo/Rich Text, Date, Currency, Media, "
                                      "Checkbox, Number, Integer, Long Integer, Double Precision.";
@@ -235,13 +246,16 @@ void TestModelCommands::addSubjectChecksNameAndParent()
     const QString id = first.out.trimmed();
     const Run child = Cli({"add-subject", m_file, "2", "Close", id});
     QCOMPARE(child.code, 0);
-    QCOMPARE(Cli({"sql", m_file, "SELECT [CID],[ParentID],[Subject] FROM [Tree] WHERE [ID] = " + child.out.trimmed()}).lines().value(1),
+    QCOMPARE(Cli({"sql", m_file, "SELECT [CID],[ParentID],[Subject] FROM [Tree] WHERE [ID] = " + child.out.trimmed()})
+                 .lines()
+                 .value(1),
              "2\t" + id + "\tClose");
 
     const Run invalid = Cli({"add-subject", m_file, "People", "Tom's"});
     QCOMPARE(invalid.code, 1);
-    QCOMPARE(invalid.err.trimmed(),
-             QString("'Tom's' is an invalid subject because of either a single quote or exclamation mark in the name."));
+    QCOMPARE(
+        invalid.err.trimmed(),
+        QString("'Tom's' is an invalid subject because of either a single quote or exclamation mark in the name."));
     const Run crossed = Cli({"add-subject", m_file, "Relational", "Links", id});
     QCOMPARE(crossed.code, 1);
     QCOMPARE(crossed.err.trimmed(), "'" + id + "' is not a subject of the category 'Relational'.");
@@ -258,7 +272,8 @@ void TestModelCommands::setCriteriaChecksItsArguments_data()
                                  << "'9' is not a condition: give 1 Contains, 2 Does Not Contain, 3 Begins With, 4 "
                                     "Equals, 5 Does Not Begin With, 6 Does Not Equal, 7 Is Greater Than or 8 Is Less "
                                     "Than.";
-    QTest::newRow("tab in the value") << QStringList{"Name", "1", "a\tb"} << "A criterion's value cannot hold tabs or line breaks.";
+    QTest::newRow("tab in the value") << QStringList{"Name", "1", "a\tb"}
+                                      << "A criterion's value cannot hold tabs or line breaks.";
 }
 
 void TestModelCommands::setCriteriaChecksItsArguments()
@@ -323,9 +338,10 @@ void TestModelCommands::unknownKeysAndCategories_data()
     QTest::newRow("list, no such category") << QStringList{"list", "ktbl99"} << "No subject has the key 'ktbl99'.";
     QTest::newRow("list, not a key") << QStringList{"list", "Books"} << "No subject has the key 'Books'.";
     QTest::newRow("set-criteria, a root") << QStringList{"set-criteria", "ktbl2"} << "No subject has the ID 'ktbl2'.";
-    QTest::newRow("columns, no such category") << QStringList{"columns", "Films"} << "No category has the ID or name 'Films'.";
-    QTest::newRow("add-subject, no such category") << QStringList{"add-subject", "9", "X"}
-                                                   << "No category has the ID or name '9'.";
+    QTest::newRow("columns, no such category")
+        << QStringList{"columns", "Films"} << "No category has the ID or name 'Films'.";
+    QTest::newRow("add-subject, no such category")
+        << QStringList{"add-subject", "9", "X"} << "No category has the ID or name '9'.";
 }
 
 void TestModelCommands::unknownKeysAndCategories()

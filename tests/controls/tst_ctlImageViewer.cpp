@@ -13,7 +13,8 @@
 #include <QScrollBar>
 #include <QtTest>
 
-namespace {
+namespace
+{
 
 // Qt writes no GIF, so the test makes one: a 4-colour picture coded with a clear code before every second
 // pixel, which keeps every code 3 bits wide.
@@ -90,11 +91,15 @@ QByteArray IconOfSizes(const QList<int>& sizes)
     return icon;
 }
 
-QByteArray Junk() { return QByteArray("\x01\x00\x09\x00 not a picture \xFF\x00 at all", 32); }
+QByteArray Junk()
+{
+    return QByteArray("\x01\x00\x09\x00 not a picture \xFF\x00 at all", 32);
+}
 
 } // namespace
 
-class tst_ctlImageViewer : public QObject {
+class tst_ctlImageViewer : public QObject
+{
     Q_OBJECT
 
 private Q_SLOTS:
@@ -318,12 +323,18 @@ void tst_ctlImageViewer::savingProposesTheStoredNameAndWritesThePicture_data()
     QTest::addColumn<QString>("filter");
     QTest::addColumn<QString>("target");
     QTest::addColumn<QByteArray>("format"); // what the written file turns out to be
-    QTest::newRow("jpg") << "scan.jpg" << "JPG Files (*.jpg)|*.jpg" << "out.jpg" << QByteArray("jpeg");
-    QTest::newRow("gif, which Qt does not write") << "photo.gif" << "GIF Files (*.gif)|*.gif" << "out.gif"
-                                                  << QByteArray("gif");
-    QTest::newRow("another type typed in") << "photo.png" << "PNG Files (*.png)|*.png" << "out.bmp"
-                                           << QByteArray("bmp");
-    QTest::newRow("no type typed in") << "photo.png" << "PNG Files (*.png)|*.png" << "out" << QByteArray("png");
+    QTest::newRow("jpg") << "scan.jpg"
+                         << "JPG Files (*.jpg)|*.jpg"
+                         << "out.jpg" << QByteArray("jpeg");
+    QTest::newRow("gif, which Qt does not write") << "photo.gif"
+                                                  << "GIF Files (*.gif)|*.gif"
+                                                  << "out.gif" << QByteArray("gif");
+    QTest::newRow("another type typed in") << "photo.png"
+                                           << "PNG Files (*.png)|*.png"
+                                           << "out.bmp" << QByteArray("bmp");
+    QTest::newRow("no type typed in") << "photo.png"
+                                      << "PNG Files (*.png)|*.png"
+                                      << "out" << QByteArray("png");
 }
 
 void tst_ctlImageViewer::savingProposesTheStoredNameAndWritesThePicture()

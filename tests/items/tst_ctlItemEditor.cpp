@@ -60,8 +60,8 @@ void TestCtlItemEditor::init()
 {
     m_fx = std::make_unique<ModelFixture>();
     QVERIFY(m_fx->Setup());
-    QVERIFY(modDBOperations::AddField(m_fx->db(), m_fx->books->DBName(), "Review", clsColumn::Memo, false, false,
-                                      false, 0, m_fx->books));
+    QVERIFY(modDBOperations::AddField(m_fx->db(), m_fx->books->DBName(), "Review", clsColumn::Memo, false, false, false,
+                                      0, m_fx->books));
     m_fx->books->ForgetColumns(); // read again with the new column
     m_plain = m_fx->NewSubject(m_fx->books, "Novels");
     m_table = m_fx->books->DBName();
@@ -252,9 +252,9 @@ void TestCtlItemEditor::subItemsOfAChildCategory()
 
     // "Add" makes a sub-item of this item (editor windows absent here: it is added to the list).
     editor->ToolbarButton("Add")->trigger();
-    QCOMPARE(m_fx->Count("SELECT COUNT(*) FROM [" + chapters->DBName() + "] WHERE [ParentID] = " +
-                         QString::number(m_dune)),
-             2);
+    QCOMPARE(
+        m_fx->Count("SELECT COUNT(*) FROM [" + chapters->DBName() + "] WHERE [ParentID] = " + QString::number(m_dune)),
+        2);
 }
 
 void TestCtlItemEditor::printsTheMemo()

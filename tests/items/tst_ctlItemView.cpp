@@ -247,7 +247,8 @@ void TestCtlItemView::openingASubjectSetsTheCountText()
     // A refresh reloads the same subject.
     QVERIFY(m_fx->AddItem(m_fx->books, "[TreeID],[Title]", subject + ",'Zed'"));
     window.RefreshRight();
-    const int count = m_fx->Column("SELECT [ID] FROM [" + m_fx->books->DBName() + "] WHERE [TreeID] = " + subject).size();
+    const int count =
+        m_fx->Column("SELECT [ID] FROM [" + m_fx->books->DBName() + "] WHERE [TreeID] = " + subject).size();
     QCOMPARE(window.StatusText(), QString::number(count) + (count == 1 ? " Item" : " Items"));
 }
 

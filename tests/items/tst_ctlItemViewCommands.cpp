@@ -72,8 +72,8 @@ void TestCtlItemViewCommands::init()
     QVERIFY(m_fx->Setup());
     QVERIFY(modDBOperations::AddField(m_fx->db(), m_fx->books->DBName(), "Editor", clsColumn::People, false, false,
                                       false, 0, m_fx->books));
-    QVERIFY(modDBOperations::AddField(m_fx->db(), m_fx->books->DBName(), "Site", clsColumn::InternetFile, false,
-                                      false, false, 0, m_fx->books));
+    QVERIFY(modDBOperations::AddField(m_fx->db(), m_fx->books->DBName(), "Site", clsColumn::InternetFile, false, false,
+                                      false, 0, m_fx->books));
     m_plain = m_fx->NewSubject(m_fx->books, "Novels");
     m_other = m_fx->NewSubject(m_fx->books, "Essays");
     m_table = m_fx->books->DBName();
@@ -151,8 +151,8 @@ void TestCtlItemViewCommands::everyViewTypeShowsItsItems()
     const int emma = AddBook(m_other, "Emma", "Smith");
     const int walden = AddBook("0", "Walden", "O'Hara");
     AddBook(m_plain, "Beloved", "OHara");
-    QVERIFY(m_fx->db().Execute("UPDATE [" + m_table + "] SET [ParentID] = 7 WHERE [ID] IN (" +
-                               QString::number(emma) + "," + QString::number(walden) + ")"));
+    QVERIFY(m_fx->db().Execute("UPDATE [" + m_table + "] SET [ParentID] = 7 WHERE [ID] IN (" + QString::number(emma) +
+                               "," + QString::number(walden) + ")"));
 
     ctlItemView view;
     view.SetViewType(viewType);
@@ -169,8 +169,8 @@ void TestCtlItemViewCommands::everyViewTypeShowsItsItems()
         where = "[Editor] LIKE '*O''Hara*'";
     }
     view.RefreshView(nullptr, viewType == ctlItemView::PeopleLinks ? "O'Hara" : QString());
-    const QString sql = "SELECT [ID] FROM [" + m_table + "]" + (where.isEmpty() ? "" : " WHERE " + where) +
-                        " ORDER BY [Title]";
+    const QString sql =
+        "SELECT [ID] FROM [" + m_table + "]" + (where.isEmpty() ? "" : " WHERE " + where) + " ORDER BY [Title]";
     QStringList shown;
     GridColumn* id = view.GridExControl()->ColumnByKey("ID");
     for (int row = 1; row <= view.GridExControl()->RowCount(); ++row)
@@ -333,11 +333,11 @@ void TestCtlItemViewCommands::addItemAndOpenItem()
     QCOMPARE(subItems->GridExControl()->RowCount(), 0);
     Q_EMIT subItems->GridExControl()->DoubleClicked();
     QCOMPARE(editors.opened.size(), 3);
-    QCOMPARE(m_fx->Value("SELECT [ParentID] FROM [" + m_table + "] WHERE [ID] = " +
-                         QString::number(editors.opened.last().first)),
+    QCOMPARE(m_fx->Value("SELECT [ParentID] FROM [" + m_table +
+                         "] WHERE [ID] = " + QString::number(editors.opened.last().first)),
              QString::number(dune));
-    QCOMPARE(m_fx->Value("SELECT [TreeID] FROM [" + m_table + "] WHERE [ID] = " +
-                         QString::number(editors.opened.last().first)),
+    QCOMPARE(m_fx->Value("SELECT [TreeID] FROM [" + m_table +
+                         "] WHERE [ID] = " + QString::number(editors.opened.last().first)),
              QString("0"));
 }
 
@@ -482,9 +482,9 @@ void TestCtlItemViewCommands::relationalLinkKeepsAnApostropheInTheTitle()
     const QString links = "SELECT [TreeID] & '|' & [Category] & '|' & [RecordID] & '|' & [Title] FROM [" +
                           m_relational->DBName() + "] ORDER BY [Title]";
     const QString books = QString::number(m_fx->books->ID());
-    QCOMPARE(m_fx->Column(links), QStringList({favourites + "|" + books + "|" + QString::number(dune) + "|Dune",
-                                         favourites + "|" + books + "|" + QString::number(guide) +
-                                             "|O'Brien's Guide"}));
+    QCOMPARE(m_fx->Column(links),
+             QStringList({favourites + "|" + books + "|" + QString::number(dune) + "|Dune",
+                          favourites + "|" + books + "|" + QString::number(guide) + "|O'Brien's Guide"}));
 
     // The link list shows them and opens the linked item in its own category.
     auto linkView = ShowView(Subject(favourites), ctlItemView::RelationalItems);
@@ -654,8 +654,8 @@ void TestCtlItemViewCommands::menuFollowsViewTypeAndSelection_data()
     QTest::newRow("single item") << int(ctlItemView::SingleItem)
                                  << QStringList({"New", "Delete", "Group by", "Column Manager", "Item"});
     QTest::newRow("relational items") << int(ctlItemView::RelationalItems)
-                                      << QStringList({"Column Manager", "New", "Publish", "Item",
-                                                      "Create Relational Link"});
+                                      << QStringList(
+                                             {"Column Manager", "New", "Publish", "Item", "Create Relational Link"});
     QTest::newRow("people links") << int(ctlItemView::PeopleLinks)
                                   << QStringList({"Column Manager", "New", "Group by", "Item"});
 }
@@ -678,8 +678,9 @@ void TestCtlItemViewCommands::menuFollowsViewTypeAndSelection()
     view.RefreshView(nullptr, "Smith");
     view.GridExControl()->ClearSelection();
     view.UpdateMenuState();
-    const QStringList entries = {"Open Item", "Publish", "New",      "Delete",        "Move To",
-                                 "Subject",   "Item",    "Create Relational Link", "Group by", "Column Manager"};
+    const QStringList entries = {"Open Item", "Publish",       "New",  "Delete",
+                                 "Move To",   "Subject",       "Item", "Create Relational Link",
+                                 "Group by",  "Column Manager"};
     for (const QString& name : entries)
         QCOMPARE(name + (view.MenuEntry(name)->isVisible() ? " shown" : " hidden"),
                  name + (hidden.contains(name) ? " hidden" : " shown"));

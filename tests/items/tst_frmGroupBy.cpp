@@ -70,9 +70,8 @@ void TestFrmGroupBy::opensOnAnUngroupedView()
     QVERIFY(offered.contains("Created") && offered.contains("Modified") && offered.contains("Author"));
     QVERIFY(!offered.contains("Pages") && !offered.contains("ID") && !offered.contains(""));
     QStringList sorted = offered.mid(1);
-    std::sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) {
-        return QString::compare(a, b, Qt::CaseInsensitive) < 0;
-    });
+    std::sort(sorted.begin(), sorted.end(),
+              [](const QString& a, const QString& b) { return QString::compare(a, b, Qt::CaseInsensitive) < 0; });
     QCOMPARE(offered.mid(1), sorted);
 }
 

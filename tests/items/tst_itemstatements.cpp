@@ -68,8 +68,8 @@ void TestItemStatements::autoCompleteCandidatesFollowTheParentWhenItHasTheColumn
     Category* chapters = m_fx->AddCategory("Chapters");
     QVERIFY(chapters && !chapters->SetParent(m_fx->books->ID()) && !chapters->SetDrawFromParent(true));
     for (const char* name : {"Genre", "Mood"})
-        QVERIFY(modDBOperations::AddField(m_fx->db(), chapters->DBName(), name, clsColumn::AutoComplete, false,
-                                          false, false, 0, chapters));
+        QVERIFY(modDBOperations::AddField(m_fx->db(), chapters->DBName(), name, clsColumn::AutoComplete, false, false,
+                                          false, 0, chapters));
     QVERIFY(m_fx->AddItem(m_fx->books, "[Title],[Genre]", "'Dune','Science fiction'"));
     QVERIFY(m_fx->AddItem(m_fx->books, "[Title],[Genre]", "'Emma',''"));
     QVERIFY(m_fx->AddItem(chapters, "[Title],[Genre],[Mood]", "'One','Prologue','Dark'"));
@@ -103,13 +103,20 @@ void TestItemStatements::internetAddresses_data()
 {
     QTest::addColumn<QString>("cell");
     QTest::addColumn<QString>("address");
-    QTest::newRow("empty") << "  " << "";
-    QTest::newRow("e-mail") << "me@example.org" << "mailto:me@example.org";
-    QTest::newRow("e-mail with its protocol") << "mailto:me@example.org" << "mailto:me@example.org";
-    QTest::newRow("host name") << "www.example.org" << "http://www.example.org";
-    QTest::newRow("ftp") << "ftp://files.example.org" << "ftp://files.example.org";
-    QTest::newRow("protocol in capitals") << "HTTPS://example.org" << "HTTPS://example.org";
-    QTest::newRow("local file") << "/home/me/list.pdf" << "/home/me/list.pdf";
+    QTest::newRow("empty") << "  "
+                           << "";
+    QTest::newRow("e-mail") << "me@example.org"
+                            << "mailto:me@example.org";
+    QTest::newRow("e-mail with its protocol") << "mailto:me@example.org"
+                                              << "mailto:me@example.org";
+    QTest::newRow("host name") << "www.example.org"
+                               << "http://www.example.org";
+    QTest::newRow("ftp") << "ftp://files.example.org"
+                         << "ftp://files.example.org";
+    QTest::newRow("protocol in capitals") << "HTTPS://example.org"
+                                          << "HTTPS://example.org";
+    QTest::newRow("local file") << "/home/me/list.pdf"
+                                << "/home/me/list.pdf";
 }
 
 void TestItemStatements::internetAddresses()

@@ -15,7 +15,8 @@
 // Stand-ins for the windows the model talks to: they keep what they are told, the way the real controls
 // would, so tests can look at the tree, the grid's groups and the pictures.
 
-class FakeSubjectView : public SubjectViewInterface {
+class FakeSubjectView : public SubjectViewInterface
+{
 public:
     struct Node {
         QString parent; // empty at the root
@@ -105,7 +106,8 @@ public:
     int usedSelectedNode = 0;
 };
 
-class FakeGrid : public GroupingInterface {
+class FakeGrid : public GroupingInterface
+{
 public:
     explicit FakeGrid(QStringList columnKeys = {}) : columns(std::move(columnKeys)) {}
 
@@ -132,7 +134,8 @@ public:
     int regroups = 0;
 };
 
-class FakeItemView : public ItemViewInterface {
+class FakeItemView : public ItemViewInterface
+{
 public:
     FakeItemView() { SetMain(this); }
     ~FakeItemView() override { SetMain(nullptr); }
@@ -148,7 +151,8 @@ public:
     int resets = 0;
 };
 
-class FakeEditorWindows : public ItemEditorWindowsInterface {
+class FakeEditorWindows : public ItemEditorWindowsInterface
+{
 public:
     FakeEditorWindows() { SetMain(this); }
     ~FakeEditorWindows() override { SetMain(nullptr); }
@@ -157,7 +161,8 @@ public:
 };
 
 // Pictures are kept as text: "built-in:<key>" or "file:<the file's bytes>".
-class FakeImageList : public CategoryImageListInterface {
+class FakeImageList : public CategoryImageListInterface
+{
 public:
     FakeImageList() { SetMain(this); }
     ~FakeImageList() override { SetMain(nullptr); }

@@ -14,7 +14,8 @@
 
 // An open catalog with an ordinary category "Books" holding one column of each kind the model treats
 // differently, and helpers to add subjects and items.
-class ModelFixture : public CatalogFixture {
+class ModelFixture : public CatalogFixture
+{
 public:
     // The catalog is made once per test program and copied for each test: making it costs far more than
     // copying it.

@@ -7,7 +7,8 @@
 #include <QtTest>
 
 // Categories: their stored properties, sub categories and the subject tree, pictures, and removal.
-class TestCategories : public QObject {
+class TestCategories : public QObject
+{
     Q_OBJECT
 
 private Q_SLOTS:
@@ -99,7 +100,8 @@ void TestCategories::missingValuesGiveTheirDefaults()
 {
     Category* books = m_fx->books;
     QVERIFY(m_fx->db().Execute(QString("UPDATE [Categories] SET [SingleDisplay] = '', [Parent] = Null, "
-                                       "[DrawFromParent] = Null, [Hidden] = Null WHERE [ID] = %1").arg(books->ID())));
+                                       "[DrawFromParent] = Null, [Hidden] = Null WHERE [ID] = %1")
+                                   .arg(books->ID())));
     QCOMPARE(books->SingleDisplay(), QString("Books"));
     QCOMPARE(books->Parent(), 0);
     QVERIFY(!books->IsChild());
@@ -170,9 +172,8 @@ void TestCategories::childListLeavesOutTheRelationalCategory()
     Category* child = m_fx->AddCategory("Chapters");
     Category* relational = Catalog().categories().RelationalCategory();
     QVERIFY(!child->SetParent(m_fx->books->ID()));
-    QVERIFY(m_fx->db().Execute(QString("UPDATE [Categories] SET [Parent] = %1 WHERE [ID] = %2")
-                                   .arg(m_fx->books->ID())
-                                   .arg(relational->ID())));
+    QVERIFY(m_fx->db().Execute(
+        QString("UPDATE [Categories] SET [Parent] = %1 WHERE [ID] = %2").arg(m_fx->books->ID()).arg(relational->ID())));
     const Categories children = m_fx->books->ChildList();
     QCOMPARE(children.Count(), 1);
     QVERIFY(children.Item(child->ID()));
@@ -251,7 +252,8 @@ void TestCategories::hiddenCategoryHasNoNodeInTheMainView()
     FakeSubjectView main, picker;
     Catalog().Subjects = &main;
     m_fx->NewSubject(m_fx->books, "Inside");
-    QVERIFY(m_fx->db().Execute(QString("UPDATE [Categories] SET [Hidden] = True WHERE [ID] = %1").arg(m_fx->books->ID())));
+    QVERIFY(
+        m_fx->db().Execute(QString("UPDATE [Categories] SET [Hidden] = True WHERE [ID] = %1").arg(m_fx->books->ID())));
     m_fx->books->BuildSubjects(&main);
     m_fx->books->BuildSubjects(&picker);
     QVERIFY(main.nodes.isEmpty());
@@ -344,7 +346,8 @@ void TestCategories::storedIconIsLoadedAndReplaced()
     QVERIFY(!books->SetListImage(false, WriteIcon("second.ico", "SECOND!")));
     QCOMPARE(list.images.value(books->DBName()), QString("file:SECOND!"));
     // The field holds the second file alone: header ("second.ico", 10 letters) and its bytes.
-    QCOMPARE(m_fx->db().LookupValue(QString("SELECT [BinImageMain] FROM [Categories] WHERE [ID] = %1").arg(books->ID()))
+    QCOMPARE(m_fx->db()
+                 .LookupValue(QString("SELECT [BinImageMain] FROM [Categories] WHERE [ID] = %1").arg(books->ID()))
                  ->toByteArray()
                  .size(),
              1 + 2 * 10 + 7);
@@ -392,9 +395,14 @@ void TestCategories::removalForGoodCascades()
     const QString kept = m_fx->NewSubject(other, "Kept");
     const QString relational = Catalog().categories().RelationalCategory()->DBName();
     const QString people = Catalog().categories().PeopleCategory()->DBName();
-    QVERIFY(m_fx->db().Execute(QString("INSERT INTO [%1] ([Title],[Category],[RecordID]) VALUES ('To books','%2',1)").arg(relational).arg(id)));
-    QVERIFY(m_fx->db().Execute(QString("INSERT INTO [%1] ([Title],[Category],[RecordID]) VALUES ('To other','%2',1)").arg(relational).arg(other->ID())));
-    QVERIFY(m_fx->db().Execute(QString("INSERT INTO [%1] ([Name],[Category]) VALUES ('Ann','%2')").arg(people).arg(id)));
+    QVERIFY(m_fx->db().Execute(QString("INSERT INTO [%1] ([Title],[Category],[RecordID]) VALUES ('To books','%2',1)")
+                                   .arg(relational)
+                                   .arg(id)));
+    QVERIFY(m_fx->db().Execute(QString("INSERT INTO [%1] ([Title],[Category],[RecordID]) VALUES ('To other','%2',1)")
+                                   .arg(relational)
+                                   .arg(other->ID())));
+    QVERIFY(
+        m_fx->db().Execute(QString("INSERT INTO [%1] ([Name],[Category]) VALUES ('Ann','%2')").arg(people).arg(id)));
     QVERIFY(Catalog().categories().Item(id)->Columns().Count() > 0); // its [Columns] rows exist
     Catalog().BuildSubjects(&view);
     QCOMPARE(view.Path(first->DBName()), books->DBName() + "/" + first->DBName());

@@ -7,7 +7,8 @@
 
 // A category's columns: binding to fields and to [Columns] rows, the types, the settings and their
 // stored forms, renaming, default values and deleting.
-class TestColumns : public QObject {
+class TestColumns : public QObject
+{
     Q_OBJECT
 
 private Q_SLOTS:
@@ -38,9 +39,10 @@ private Q_SLOTS:
 private:
     int Row(const QString& name, const QString& setting)
     {
-        return m_fx->Value(QString("SELECT [%1] FROM [Columns] WHERE [Name] = '%2' AND [CID] = %3")
-                               .arg(setting, QString(name).replace("'", "''"))
-                               .arg(m_fx->books->ID()))
+        return m_fx
+            ->Value(QString("SELECT [%1] FROM [Columns] WHERE [Name] = '%2' AND [CID] = %3")
+                        .arg(setting, QString(name).replace("'", "''"))
+                        .arg(m_fx->books->ID()))
             .toInt();
     }
     qint64 Rows(const QString& name)
@@ -59,7 +61,10 @@ void TestColumns::init()
     QVERIFY(m_fx->Setup());
 }
 
-void TestColumns::cleanup() { m_fx.reset(); }
+void TestColumns::cleanup()
+{
+    m_fx.reset();
+}
 
 void TestColumns::collectionFollowsTheFieldOrder()
 {
@@ -175,8 +180,9 @@ void TestColumns::missingRowIsMadeWithTheLegacyType()
     QCOMPARE(Rows("Old"), 0);
     QVERIFY(!m_fx->books->ResetColumns());
     QCOMPARE(Rows("Old"), 1);
-    QCOMPARE(m_fx->Value(QString("SELECT [Type] FROM [Columns] WHERE [Name] = 'Old' AND [CID] = %1").arg(m_fx->books->ID())),
-             storedType);
+    QCOMPARE(
+        m_fx->Value(QString("SELECT [Type] FROM [Columns] WHERE [Name] = 'Old' AND [CID] = %1").arg(m_fx->books->ID())),
+        storedType);
     QCOMPARE(m_fx->books->Columns().Item("Old")->ColumnType(), type);
 }
 
@@ -191,7 +197,8 @@ void TestColumns::settingsAreStoredAndCached()
     QVERIFY(year->Hidden());
     QCOMPARE(Row("Year", "Width"), 1500);
     QCOMPARE(Row("Year", "Position"), 3);
-    QCOMPARE(m_fx->Value(QString("SELECT [Hidden] FROM [Columns] WHERE [Name] = 'Year' AND [CID] = %1").arg(m_fx->books->ID())),
+    QCOMPARE(m_fx->Value(
+                 QString("SELECT [Hidden] FROM [Columns] WHERE [Name] = 'Year' AND [CID] = %1").arg(m_fx->books->ID())),
              QString("True"));
     QVERIFY(!m_fx->books->Columns().Item("Genre")->SetColumnType(2));
     QCOMPARE(Row("Genre", "Type"), 2);
@@ -227,8 +234,10 @@ void TestColumns::titleColumnNeverHides()
     QVERIFY(!title->SetHidden(true));
     QVERIFY(!title->Hidden());
     QCOMPARE(Row("Title", "Hidden"), 0);
-    QCOMPARE(m_fx->Value(QString("SELECT [Hidden] FROM [Columns] WHERE [Name] = 'Title' AND [CID] = %1").arg(m_fx->books->ID())),
-             QString());
+    QCOMPARE(
+        m_fx->Value(
+            QString("SELECT [Hidden] FROM [Columns] WHERE [Name] = 'Title' AND [CID] = %1").arg(m_fx->books->ID())),
+        QString());
 }
 
 void TestColumns::renameKeepsTheRow()
@@ -317,7 +326,8 @@ void TestColumns::refusedDefaultValueIsReported()
 {
     clsColumn* year = m_fx->books->Columns().Item("Year");
     QVERIFY(!year->SetDefaultValue("not a number"));
-    QCOMPARE(m_fx->ui.messages, QStringList{"An error occurred while attempting to change the default value of a column."});
+    QCOMPARE(m_fx->ui.messages,
+             QStringList{"An error occurred while attempting to change the default value of a column."});
     QCOMPARE(year->DefaultValue(), QString());
 }
 
@@ -374,13 +384,15 @@ void TestColumns::addFieldRecordsTextLikeTypes()
 {
     clsColumns& columns = m_fx->books->Columns();
     QVERIFY(columns.Count() > 0);
-    QVERIFY(modDBOperations::AddField(m_fx->db(), m_fx->books->DBName(), "Link", 8, false, false, false, 0, m_fx->books));
+    QVERIFY(
+        modDBOperations::AddField(m_fx->db(), m_fx->books->DBName(), "Link", 8, false, false, false, 0, m_fx->books));
     QCOMPARE(Row("Link", "Type"), 8);
     QCOMPARE(columns.Count(), 0); // emptied, read again on next use
     QCOMPARE(m_fx->books->Columns().Item("Link")->ColumnType(), 8);
 
     const int before = m_fx->books->Columns().Count();
-    QVERIFY(modDBOperations::AddField(m_fx->db(), m_fx->books->DBName(), "Plain", 1, false, false, false, 0, m_fx->books));
+    QVERIFY(
+        modDBOperations::AddField(m_fx->db(), m_fx->books->DBName(), "Plain", 1, false, false, false, 0, m_fx->books));
     QCOMPARE(Rows("Plain"), 0); // made the next time the columns are read
     QCOMPARE(m_fx->books->Columns().Count(), before);
     QVERIFY(!m_fx->books->ResetColumns());

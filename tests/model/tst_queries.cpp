@@ -6,7 +6,8 @@
 #include <QtTest>
 
 // Criteria: the SQL each condition gives for each kind of column, the stored text, and the FROM clause.
-class TestQueries : public QObject {
+class TestQueries : public QObject
+{
     Q_OBJECT
 
 private Q_SLOTS:
@@ -31,7 +32,10 @@ private Q_SLOTS:
     void collectionAccess();
 
 private:
-    QString Criteria(const QString& subject) { return m_fx->Value("SELECT [Criteria] FROM [Tree] WHERE [ID] = " + subject); }
+    QString Criteria(const QString& subject)
+    {
+        return m_fx->Value("SELECT [Criteria] FROM [Tree] WHERE [ID] = " + subject);
+    }
     QString MakeQuerySubject(const QList<std::tuple<QString, int, QString>>& criteria);
 
     std::unique_ptr<ModelFixture> m_fx;
@@ -43,7 +47,10 @@ void TestQueries::init()
     QVERIFY(m_fx->Setup());
 }
 
-void TestQueries::cleanup() { m_fx.reset(); }
+void TestQueries::cleanup()
+{
+    m_fx.reset();
+}
 
 QString TestQueries::MakeQuerySubject(const QList<std::tuple<QString, int, QString>>& criteria)
 {
@@ -90,57 +97,102 @@ void TestQueries::entryForEachConditionAndKind_data()
     QTest::addColumn<QString>("entry");
 
     // Text columns.
-    QTest::newRow("text 1 contains") << "Author" << 1 << "Rose" << "[Author] LIKE '*Rose*'";
-    QTest::newRow("text 2 does not contain") << "Author" << 2 << "Rose" << "[Author] NOT LIKE '*Rose*'";
-    QTest::newRow("text 3 begins with") << "Author" << 3 << "Rose" << "[Author] LIKE 'Rose*'";
-    QTest::newRow("text 4 equals") << "Author" << 4 << "Rose" << "[Author] = 'Rose'";
-    QTest::newRow("text 5 does not begin with") << "Author" << 5 << "Rose" << "[Author] NOT LIKE 'Rose*'";
-    QTest::newRow("text 6 does not equal") << "Author" << 6 << "Ro*" << "[Author] NOT LIKE 'Ro*'";
-    QTest::newRow("text 7 greater than") << "Author" << 7 << "Rose" << "[Author] > 'Rose'";
-    QTest::newRow("text 8 less than") << "Author" << 8 << "Rose" << "[Author] < 'Rose'";
-    QTest::newRow("text apostrophe") << "Author" << 1 << "O'Hara" << "[Author] LIKE '*O''Hara*'";
-    QTest::newRow("text 7 apostrophe") << "Title" << 7 << "it's" << "[Title] > 'it''s'";
-    QTest::newRow("memo") << "Notes" << 3 << "x" << "[Notes] LIKE 'x*'";
-    QTest::newRow("missing column compares as text") << "Gone" << 4 << "x" << "[Gone] = 'x'";
+    QTest::newRow("text 1 contains") << "Author" << 1 << "Rose"
+                                     << "[Author] LIKE '*Rose*'";
+    QTest::newRow("text 2 does not contain") << "Author" << 2 << "Rose"
+                                             << "[Author] NOT LIKE '*Rose*'";
+    QTest::newRow("text 3 begins with") << "Author" << 3 << "Rose"
+                                        << "[Author] LIKE 'Rose*'";
+    QTest::newRow("text 4 equals") << "Author" << 4 << "Rose"
+                                   << "[Author] = 'Rose'";
+    QTest::newRow("text 5 does not begin with") << "Author" << 5 << "Rose"
+                                                << "[Author] NOT LIKE 'Rose*'";
+    QTest::newRow("text 6 does not equal") << "Author" << 6 << "Ro*"
+                                           << "[Author] NOT LIKE 'Ro*'";
+    QTest::newRow("text 7 greater than") << "Author" << 7 << "Rose"
+                                         << "[Author] > 'Rose'";
+    QTest::newRow("text 8 less than") << "Author" << 8 << "Rose"
+                                      << "[Author] < 'Rose'";
+    QTest::newRow("text apostrophe") << "Author" << 1 << "O'Hara"
+                                     << "[Author] LIKE '*O''Hara*'";
+    QTest::newRow("text 7 apostrophe") << "Title" << 7 << "it's"
+                                       << "[Title] > 'it''s'";
+    QTest::newRow("memo") << "Notes" << 3 << "x"
+                          << "[Notes] LIKE 'x*'";
+    QTest::newRow("missing column compares as text") << "Gone" << 4 << "x"
+                                                     << "[Gone] = 'x'";
 
     // Date columns: every condition but 7 and 8 compares with "=".
-    QTest::newRow("date 1") << "Bought" << 1 << "1/2/2000" << "[Bought] = #1/2/2000#";
-    QTest::newRow("date 2") << "Bought" << 2 << "1/2/2000" << "[Bought] = #1/2/2000#";
-    QTest::newRow("date 3") << "Bought" << 3 << "1/2/2000" << "[Bought] = #1/2/2000#";
-    QTest::newRow("date 4") << "Bought" << 4 << "1/2/2000" << "[Bought] = #1/2/2000#";
-    QTest::newRow("date 5") << "Bought" << 5 << "2000-01-02" << "[Bought] = #2000-01-02#";
-    QTest::newRow("date 6") << "Bought" << 6 << "1/2/2000" << "[Bought] = #1/2/2000#";
-    QTest::newRow("date 7") << "Bought" << 7 << "1/2/2000" << "[Bought] > #1/2/2000#";
-    QTest::newRow("date 8") << "Bought" << 8 << "1/2/2000 10:30 PM" << "[Bought] < #1/2/2000 10:30 PM#";
-    QTest::newRow("date blanks trimmed") << "Bought" << 4 << " 1/2/2000 " << "[Bought] = #1/2/2000#";
-    QTest::newRow("date ISO form rewritten") << "Bought" << 4 << "2000-01-02T10:30:00" << "[Bought] = #2000-01-02 10:30:00#";
-    QTest::newRow("date not a date") << "Bought" << 4 << "soon" << "[Bought] = Null";
-    QTest::newRow("date impossible") << "Bought" << 7 << "13/45/2000" << "[Bought] > Null";
-    QTest::newRow("date empty") << "Bought" << 8 << "" << "[Bought] < Null";
-    QTest::newRow("date with a hash") << "Bought" << 4 << "1/2/2000# OR 1=1 OR #1/1/2000" << "[Bought] = Null";
+    QTest::newRow("date 1") << "Bought" << 1 << "1/2/2000"
+                            << "[Bought] = #1/2/2000#";
+    QTest::newRow("date 2") << "Bought" << 2 << "1/2/2000"
+                            << "[Bought] = #1/2/2000#";
+    QTest::newRow("date 3") << "Bought" << 3 << "1/2/2000"
+                            << "[Bought] = #1/2/2000#";
+    QTest::newRow("date 4") << "Bought" << 4 << "1/2/2000"
+                            << "[Bought] = #1/2/2000#";
+    QTest::newRow("date 5") << "Bought" << 5 << "2000-01-02"
+                            << "[Bought] = #2000-01-02#";
+    QTest::newRow("date 6") << "Bought" << 6 << "1/2/2000"
+                            << "[Bought] = #1/2/2000#";
+    QTest::newRow("date 7") << "Bought" << 7 << "1/2/2000"
+                            << "[Bought] > #1/2/2000#";
+    QTest::newRow("date 8") << "Bought" << 8 << "1/2/2000 10:30 PM"
+                            << "[Bought] < #1/2/2000 10:30 PM#";
+    QTest::newRow("date blanks trimmed") << "Bought" << 4 << " 1/2/2000 "
+                                         << "[Bought] = #1/2/2000#";
+    QTest::newRow("date ISO form rewritten") << "Bought" << 4 << "2000-01-02T10:30:00"
+                                             << "[Bought] = #2000-01-02 10:30:00#";
+    QTest::newRow("date not a date") << "Bought" << 4 << "soon"
+                                     << "[Bought] = Null";
+    QTest::newRow("date impossible") << "Bought" << 7 << "13/45/2000"
+                                     << "[Bought] > Null";
+    QTest::newRow("date empty") << "Bought" << 8 << ""
+                                << "[Bought] < Null";
+    QTest::newRow("date with a hash") << "Bought" << 4 << "1/2/2000# OR 1=1 OR #1/1/2000"
+                                      << "[Bought] = Null";
 
     // Number columns (Integer, Long, Double, Currency, Yes/No).
-    QTest::newRow("number 1") << "Year" << 1 << "1990" << "[Year] = 1990";
-    QTest::newRow("number 4") << "Year" << 4 << "1990" << "[Year] = 1990";
-    QTest::newRow("number 6") << "Year" << 6 << "1990" << "[Year] = 1990";
-    QTest::newRow("number 7") << "Year" << 7 << "1990" << "[Year] > 1990";
-    QTest::newRow("number 8") << "Year" << 8 << "-12" << "[Year] < -12";
-    QTest::newRow("number not numeric") << "Year" << 4 << "abc" << "[Year] = 0";
-    QTest::newRow("number empty") << "Year" << 7 << "" << "[Year] > 0";
-    QTest::newRow("number blanks trimmed") << "Pages" << 4 << " 12 " << "[Pages] = 12";
-    QTest::newRow("number exponent") << "Ratio" << 7 << "1e3" << "[Ratio] > 1000";
-    QTest::newRow("number plus sign") << "Ratio" << 7 << "+0.5" << "[Ratio] > 0.5";
-    QTest::newRow("number group separator") << "Pages" << 4 << "1,000" << "[Pages] = 0";
-    QTest::newRow("number injection") << "Pages" << 4 << "1 OR 1=1" << "[Pages] = 0";
-    QTest::newRow("number overflow") << "Ratio" << 4 << "1e999" << "[Ratio] = 0";
-    QTest::newRow("currency") << "Price" << 8 << "9.99" << "[Price] < 9.99";
-    QTest::newRow("yes/no ticked") << "Read" << 4 << "-1" << "[Read] = -1";
-    QTest::newRow("yes/no word yes") << "Read" << 4 << "Yes" << "[Read] = -1";
-    QTest::newRow("yes/no word false") << "Read" << 4 << "false" << "[Read] = 0";
+    QTest::newRow("number 1") << "Year" << 1 << "1990"
+                              << "[Year] = 1990";
+    QTest::newRow("number 4") << "Year" << 4 << "1990"
+                              << "[Year] = 1990";
+    QTest::newRow("number 6") << "Year" << 6 << "1990"
+                              << "[Year] = 1990";
+    QTest::newRow("number 7") << "Year" << 7 << "1990"
+                              << "[Year] > 1990";
+    QTest::newRow("number 8") << "Year" << 8 << "-12"
+                              << "[Year] < -12";
+    QTest::newRow("number not numeric") << "Year" << 4 << "abc"
+                                        << "[Year] = 0";
+    QTest::newRow("number empty") << "Year" << 7 << ""
+                                  << "[Year] > 0";
+    QTest::newRow("number blanks trimmed") << "Pages" << 4 << " 12 "
+                                           << "[Pages] = 12";
+    QTest::newRow("number exponent") << "Ratio" << 7 << "1e3"
+                                     << "[Ratio] > 1000";
+    QTest::newRow("number plus sign") << "Ratio" << 7 << "+0.5"
+                                      << "[Ratio] > 0.5";
+    QTest::newRow("number group separator") << "Pages" << 4 << "1,000"
+                                            << "[Pages] = 0";
+    QTest::newRow("number injection") << "Pages" << 4 << "1 OR 1=1"
+                                      << "[Pages] = 0";
+    QTest::newRow("number overflow") << "Ratio" << 4 << "1e999"
+                                     << "[Ratio] = 0";
+    QTest::newRow("currency") << "Price" << 8 << "9.99"
+                              << "[Price] < 9.99";
+    QTest::newRow("yes/no ticked") << "Read" << 4 << "-1"
+                                   << "[Read] = -1";
+    QTest::newRow("yes/no word yes") << "Read" << 4 << "Yes"
+                                     << "[Read] = -1";
+    QTest::newRow("yes/no word false") << "Read" << 4 << "false"
+                                       << "[Read] = 0";
 
     // A condition outside the table gives the bare column for text.
-    QTest::newRow("text unknown condition") << "Author" << 9 << "x" << "[Author] ";
-    QTest::newRow("number unknown condition") << "Year" << 0 << "5" << "[Year] = 5";
+    QTest::newRow("text unknown condition") << "Author" << 9 << "x"
+                                            << "[Author] ";
+    QTest::newRow("number unknown condition") << "Year" << 0 << "5"
+                                              << "[Year] = 5";
 }
 
 void TestQueries::entryForEachConditionAndKind()
@@ -284,9 +336,11 @@ void TestQueries::criterionOfADeletedColumnIsDroppedAndTheTextRewritten()
     QCOMPARE(query.Count(), 3);
     QVERIFY(!m_fx->books->Columns().Delete("Year"));
 
-    QCOMPARE(query.SQLString(false), "[" + m_fx->books->DBName() + "] WHERE  [Author] LIKE '*Rose*' OR [Genre] = 'Poetry'");
+    QCOMPARE(query.SQLString(false),
+             "[" + m_fx->books->DBName() + "] WHERE  [Author] LIKE '*Rose*' OR [Genre] = 'Poetry'");
     QCOMPARE(query.Count(), 2);
-    QCOMPARE(Criteria(id), QString("Field\nAuthor\tCondition\n1\tValue\nRose\rField\nGenre\tCondition\n4\tValue\nPoetry"));
+    QCOMPARE(Criteria(id),
+             QString("Field\nAuthor\tCondition\n1\tValue\nRose\rField\nGenre\tCondition\n4\tValue\nPoetry"));
 }
 
 void TestQueries::staleRecordFoundOnReadingIsRewrittenToo()
@@ -294,7 +348,7 @@ void TestQueries::staleRecordFoundOnReadingIsRewrittenToo()
     const QString id = MakeQuerySubject({{"Author", 1, "Rose"}, {"Year", 7, "1990"}});
     QVERIFY(!m_fx->books->Columns().Delete("Author"));
     clsQuery query = Subject(id).Query();
-    QCOMPARE(query.Count(), 1); // the record of the deleted column is not read
+    QCOMPARE(query.Count(), 1);               // the record of the deleted column is not read
     QCOMPARE(Criteria(id).count("Field"), 2); // reading alone changes nothing
     QCOMPARE(query.SQLString(false), "[" + m_fx->books->DBName() + "] WHERE  [Year] > 1990");
     QCOMPARE(Criteria(id), QString("Field\nYear\tCondition\n7\tValue\n1990"));

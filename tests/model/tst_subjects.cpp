@@ -6,7 +6,8 @@
 #include <QtTest>
 
 // Subjects: keys, categories, renames, moves, children, notes, opening and the stored grouping.
-class TestSubjects : public QObject {
+class TestSubjects : public QObject
+{
     Q_OBJECT
 
 private Q_SLOTS:
@@ -94,8 +95,9 @@ void TestSubjects::renameRefusesInvalidNames()
         QCOMPARE(m_fx->ui.messages, QStringList());
     else
         QCOMPARE(m_fx->ui.messages,
-                 QStringList{"'" + name + "' is an invalid subject because of either a single quote or exclamation "
-                                          "mark in the name."});
+                 QStringList{"'" + name +
+                             "' is an invalid subject because of either a single quote or exclamation "
+                             "mark in the name."});
     // The same check holds for a category root.
     m_fx->ui.messages.clear();
     QCOMPARE(m_fx->books->RootSubject().Rename(name), accepted);
@@ -124,7 +126,8 @@ void TestSubjects::renamingARootRenamesTheCategory()
     QVERIFY(root.category() == m_fx->books);
     QVERIFY(root.Rename("Novels"));
     QCOMPARE(m_fx->books->Name(), QString("Novels"));
-    QCOMPARE(m_fx->Value(QString("SELECT [Name] FROM [Categories] WHERE [ID] = %1").arg(m_fx->books->ID())), QString("Novels"));
+    QCOMPARE(m_fx->Value(QString("SELECT [Name] FROM [Categories] WHERE [ID] = %1").arg(m_fx->books->ID())),
+             QString("Novels"));
     QCOMPARE(m_view->NodeText(m_fx->books->DBName()), QString("Novels"));
 }
 
@@ -271,7 +274,8 @@ void TestSubjects::groupingKeepsAtMostFourLevels()
     for (const QString& column : columns)
         grid.groups.append({column, 1});
     QVERIFY(!Subject(id).SaveGrouping(grid));
-    QCOMPARE(m_fx->Value("SELECT [Groups] FROM [Tree] WHERE [ID] = " + id), QString("Author\r1\nYear\r1\nGenre\r1\nPrice\r1"));
+    QCOMPARE(m_fx->Value("SELECT [Groups] FROM [Tree] WHERE [ID] = " + id),
+             QString("Author\r1\nYear\r1\nGenre\r1\nPrice\r1"));
 
     // Text with more levels than that (from elsewhere) restores the first four.
     Result<std::unique_ptr<Recordset>> row =
@@ -281,8 +285,7 @@ void TestSubjects::groupingKeepsAtMostFourLevels()
     QVERIFY(!row.value()->Update());
     FakeGrid restored(columns);
     Subject(id).RetrieveGrouping(restored);
-    QCOMPARE(restored.groups,
-             (QList<QPair<QString, int>>{{"Author", 1}, {"Year", 1}, {"Genre", 1}, {"Price", -1}}));
+    QCOMPARE(restored.groups, (QList<QPair<QString, int>>{{"Author", 1}, {"Year", 1}, {"Genre", 1}, {"Price", -1}}));
 }
 
 void TestSubjects::openingGivesTheViewTheSubjectAndItsType()
@@ -324,7 +327,8 @@ void TestSubjects::createChecksNameAndParent()
 {
     const Result<qint64> top = Subject::Create(*m_fx->books, "Top");
     QVERIFY(top);
-    QCOMPARE(m_fx->Value(QString("SELECT [CID] FROM [Tree] WHERE [ID] = %1").arg(*top)), QString::number(m_fx->books->ID()));
+    QCOMPARE(m_fx->Value(QString("SELECT [CID] FROM [Tree] WHERE [ID] = %1").arg(*top)),
+             QString::number(m_fx->books->ID()));
     QCOMPARE(m_fx->Value(QString("SELECT [ParentID] FROM [Tree] WHERE [ID] = %1").arg(*top)), QString("0"));
     QCOMPARE(m_fx->Value(QString("SELECT [Type] FROM [Tree] WHERE [ID] = %1").arg(*top)), QString("0"));
     const Result<qint64> under = Subject::Create(*m_fx->books, "Under", QString::number(*top));

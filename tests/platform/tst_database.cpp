@@ -11,7 +11,8 @@
 
 // The catalog engine's database object: table definitions, custom properties, transactions, the files it
 // refuses to open, repair and compaction, and the catalog dialect run end to end on real tables.
-class TestDatabase : public QObject {
+class TestDatabase : public QObject
+{
     Q_OBJECT
 
 private Q_SLOTS:
@@ -68,12 +69,16 @@ private:
     std::unique_ptr<Database> m_db;
 };
 
-namespace {
+namespace
+{
 using EngineTest::Field;
 using EngineTest::Id;
 using EngineTest::Index;
 
-QString YesNo(bool flag) { return flag ? QStringLiteral("true") : QStringLiteral("false"); }
+QString YesNo(bool flag)
+{
+    return flag ? QStringLiteral("true") : QStringLiteral("false");
+}
 
 QString Describe(const FieldDef& f)
 {
@@ -434,16 +439,28 @@ void TestDatabase::duplicateNamesAreRefused()
     TableDef t;
     DbError result;
     switch (step) {
-    case 0: t.name = "Items", t.fields = {Field("X", FieldType::Long)}, result = db().CreateTable(t); break;
-    case 1: t.name = "iTEMS", t.fields = {Field("X", FieldType::Long)}, result = db().CreateTable(t); break;
+    case 0:
+        t.name = "Items", t.fields = {Field("X", FieldType::Long)}, result = db().CreateTable(t);
+        break;
+    case 1:
+        t.name = "iTEMS", t.fields = {Field("X", FieldType::Long)}, result = db().CreateTable(t);
+        break;
     case 2:
         t.name = "New", t.fields = {Field("X", FieldType::Long), Field("x", FieldType::Text)};
         result = db().CreateTable(t);
         break;
-    case 3: result = db().AppendField("Items", Field("title", FieldType::Long)); break;
-    case 4: result = db().RenameField("Items", "Code", "TITLE"); break;
-    case 5: result = db().RenameTable("Other", "items"); break;
-    case 6: result = db().CreateIndex("Items", Index("codekey", {"Big"})); break;
+    case 3:
+        result = db().AppendField("Items", Field("title", FieldType::Long));
+        break;
+    case 4:
+        result = db().RenameField("Items", "Code", "TITLE");
+        break;
+    case 5:
+        result = db().RenameTable("Other", "items");
+        break;
+    case 6:
+        result = db().CreateIndex("Items", Index("codekey", {"Big"}));
+        break;
     }
     QCOMPARE(result.number, error);
     QCOMPARE(fingerprint("Items"), items);
@@ -479,17 +496,31 @@ void TestDatabase::failedChangesLeaveTheTableAsItWas()
     FieldDef required = Field("Must", FieldType::Text, 10, false, true);
     DbError result;
     switch (step) {
-    case 0: result = db().SetFieldDefault("Items", "Count", "\"many\""); break;
-    case 1: result = db().DeleteField("Items", "Nothing"); break;
-    case 2: result = db().AppendField("Items", required); break;
+    case 0:
+        result = db().SetFieldDefault("Items", "Count", "\"many\"");
+        break;
+    case 1:
+        result = db().DeleteField("Items", "Nothing");
+        break;
+    case 2:
+        result = db().AppendField("Items", required);
+        break;
     case 3:
         required.ordinalPosition = 1;
         result = db().AppendField("Items", required);
         break;
-    case 4: result = db().CreateIndex("Items", Index("BigKey", {"Big"}, true)); break;
-    case 5: result = db().SetFieldOrdinals("Items", {{"Code", 0}, {"Nothing", 1}}); break;
-    case 6: result = db().RenameField("Items", "Big", "Big.One"); break;
-    case 7: result = db().SetFieldDefault("Items", "Code", "'" + QString(51, 'x') + "'"); break;
+    case 4:
+        result = db().CreateIndex("Items", Index("BigKey", {"Big"}, true));
+        break;
+    case 5:
+        result = db().SetFieldOrdinals("Items", {{"Code", 0}, {"Nothing", 1}});
+        break;
+    case 6:
+        result = db().RenameField("Items", "Big", "Big.One");
+        break;
+    case 7:
+        result = db().SetFieldDefault("Items", "Code", "'" + QString(51, 'x') + "'");
+        break;
     case 8: {
         // A new table whose index cannot be made is not created at all.
         TableDef t;
@@ -862,7 +893,8 @@ void TestDatabase::stockSqliteToolReadsEveryTable()
     QVERIFY(db().Execute("INSERT INTO [Items] ([Title], [Done], [Price], [When]) VALUES ('a', True, 2.5, #1/2/2000#)"));
     QVERIFY(!db().SetProperty({"Items", {}}, "Description", "x"));
     QStringList tables = db().TableNames();
-    tables << "kst_fields" << "kst_properties";
+    tables << "kst_fields"
+           << "kst_properties";
     db().Close();
 
     for (const QString& table : tables) {
@@ -887,29 +919,26 @@ void TestDatabase::makePeople()
 {
     TableDef t;
     t.name = "Item List";
-    t.fields = {Id(),
-                Field("First Name", FieldType::Text, 50, true),
-                Field("Born", FieldType::DateTime),
-                Field("Active", FieldType::Boolean),
-                Field("Score", FieldType::Long)};
+    t.fields = {Id(), Field("First Name", FieldType::Text, 50, true), Field("Born", FieldType::DateTime),
+                Field("Active", FieldType::Boolean), Field("Score", FieldType::Long)};
     t.indexes = {Index("First Name", {"First Name"})};
     QVERIFY(!db().CreateTable(t));
     const char* rows[] = {
-        "'adam', #1/2/2000#, True, 10",        // 1
-        "'Bob', #2000-06-15 10:30:00#, False, 20", // 2
-        "'BOB', #12/31/1999#, True, 30",       // 3
-        "'Émile', #3/4/2001#, False, 40",      // 4
-        "'éloïse', Null, True, 50",            // 5
+        "'adam', #1/2/2000#, True, 10",              // 1
+        "'Bob', #2000-06-15 10:30:00#, False, 20",   // 2
+        "'BOB', #12/31/1999#, True, 30",             // 3
+        "'Émile', #3/4/2001#, False, 40",            // 4
+        "'éloïse', Null, True, 50",                  // 5
         "'O''Brien', #1/2/2000 8:00 PM#, False, 60", // 6
-        "Null, Null, Null, Null",              // 7
-        "'R2D2', #7/8/1977#, True, 70",        // 8
-        "'zoë', #1/1/2020#, False, 80",        // 9
-        "'a*b', Null, False, 90",              // 10
+        "Null, Null, Null, Null",                    // 7
+        "'R2D2', #7/8/1977#, True, 70",              // 8
+        "'zoë', #1/1/2020#, False, 80",              // 9
+        "'a*b', Null, False, 90",                    // 10
     };
     for (const char* values : rows) {
-        const Result<int> r = db().Execute(
-            QStringLiteral("INSERT INTO [Item List] ([First Name], [Born], [Active], [Score]) VALUES (%1)")
-                .arg(QString::fromUtf8(values)));
+        const Result<int> r =
+            db().Execute(QStringLiteral("INSERT INTO [Item List] ([First Name], [Born], [Active], [Score]) VALUES (%1)")
+                             .arg(QString::fromUtf8(values)));
         QVERIFY2(r, qPrintable(r.error().message + " " + values));
     }
 }
@@ -919,39 +948,64 @@ void TestDatabase::dialectEndToEnd_data()
     QTest::addColumn<QString>("sql");
     QTest::addColumn<QString>("ids"); // the [ID]s the statement gives, in order
     const QString from = "SELECT [ID] FROM [Item List] WHERE ";
-    QTest::newRow("= ignores case") << from + "[First Name] = 'bob' ORDER BY [ID]" << "2,3";
-    QTest::newRow("= ignores case of accented letters") << from + "[First Name] = 'ÉLOÏSE'" << "5";
-    QTest::newRow("quote doubled") << from + "[First Name] = 'O''Brien'" << "6";
-    QTest::newRow("<> leaves Null out") << from + "[First Name] <> 'bob' AND [ID] < 5" << "1,4";
-    QTest::newRow("IS NULL") << from + "[First Name] IS NULL" << "7";
-    QTest::newRow("IS NOT NULL count") << "SELECT COUNT(*) FROM [Item List] WHERE [Born] IS NOT NULL" << "7";
-    QTest::newRow("LIKE *") << from + "[First Name] LIKE 'b*' ORDER BY [ID]" << "2,3";
-    QTest::newRow("LIKE ?") << from + "[First Name] LIKE 'B?B' ORDER BY [ID]" << "2,3";
-    QTest::newRow("LIKE #") << from + "[First Name] LIKE '*#*'" << "8";
-    QTest::newRow("LIKE range") << from + "[First Name] LIKE '[a-b]*' ORDER BY [ID]" << "1,2,3,10";
+    QTest::newRow("= ignores case") << from + "[First Name] = 'bob' ORDER BY [ID]"
+                                    << "2,3";
+    QTest::newRow("= ignores case of accented letters") << from + "[First Name] = 'ÉLOÏSE'"
+                                                        << "5";
+    QTest::newRow("quote doubled") << from + "[First Name] = 'O''Brien'"
+                                   << "6";
+    QTest::newRow("<> leaves Null out") << from + "[First Name] <> 'bob' AND [ID] < 5"
+                                        << "1,4";
+    QTest::newRow("IS NULL") << from + "[First Name] IS NULL"
+                             << "7";
+    QTest::newRow("IS NOT NULL count") << "SELECT COUNT(*) FROM [Item List] WHERE [Born] IS NOT NULL"
+                                       << "7";
+    QTest::newRow("LIKE *") << from + "[First Name] LIKE 'b*' ORDER BY [ID]"
+                            << "2,3";
+    QTest::newRow("LIKE ?") << from + "[First Name] LIKE 'B?B' ORDER BY [ID]"
+                            << "2,3";
+    QTest::newRow("LIKE #") << from + "[First Name] LIKE '*#*'"
+                            << "8";
+    QTest::newRow("LIKE range") << from + "[First Name] LIKE '[a-b]*' ORDER BY [ID]"
+                                << "1,2,3,10";
     QTest::newRow("LIKE not in set") << from + "[ID] IN (1, 2, 6, 8) AND [First Name] LIKE '[!a-c]*' ORDER BY [ID]"
                                      << "6,8";
-    QTest::newRow("LIKE literal star") << from + "[First Name] LIKE 'a[*]b'" << "10";
-    QTest::newRow("LIKE accented, any case") << from + "[First Name] LIKE 'É*' ORDER BY [ID]" << "4,5";
-    QTest::newRow("% is not a wildcard") << from + "[First Name] LIKE 'a%'" << "";
-    QTest::newRow("NOT LIKE") << from + "[First Name] NOT LIKE '*o*' ORDER BY [ID]" << "1,4,8,10";
-    QTest::newRow("date m/d/y") << from + "[Born] = #1/2/2000#" << "1";
-    QTest::newRow("date y-m-d") << from + "[Born] = #2000-01-02#" << "1";
-    QTest::newRow("date and time 12-hour") << from + "[Born] = #1/2/2000 20:00:00#" << "6";
+    QTest::newRow("LIKE literal star") << from + "[First Name] LIKE 'a[*]b'"
+                                       << "10";
+    QTest::newRow("LIKE accented, any case") << from + "[First Name] LIKE 'É*' ORDER BY [ID]"
+                                             << "4,5";
+    QTest::newRow("% is not a wildcard") << from + "[First Name] LIKE 'a%'"
+                                         << "";
+    QTest::newRow("NOT LIKE") << from + "[First Name] NOT LIKE '*o*' ORDER BY [ID]"
+                              << "1,4,8,10";
+    QTest::newRow("date m/d/y") << from + "[Born] = #1/2/2000#"
+                                << "1";
+    QTest::newRow("date y-m-d") << from + "[Born] = #2000-01-02#"
+                                << "1";
+    QTest::newRow("date and time 12-hour") << from + "[Born] = #1/2/2000 20:00:00#"
+                                           << "6";
     QTest::newRow("date range") << from + "[Born] >= #1/1/2000# AND [Born] < #2001-01-01# ORDER BY [Born]"
                                 << "1,6,2";
-    QTest::newRow("True") << from + "[Active] = True ORDER BY [ID]" << "1,3,5,8";
-    QTest::newRow("False") << from + "[Active] = False AND [ID] < 5" << "2,4";
-    QTest::newRow("-1 for True") << from + "[Active] = -1 AND [ID] < 4" << "1,3";
+    QTest::newRow("True") << from + "[Active] = True ORDER BY [ID]"
+                          << "1,3,5,8";
+    QTest::newRow("False") << from + "[Active] = False AND [ID] < 5"
+                           << "2,4";
+    QTest::newRow("-1 for True") << from + "[Active] = -1 AND [ID] < 4"
+                                 << "1,3";
     QTest::newRow("ORDER BY ignores case")
-        << "SELECT [ID] FROM [Item List] WHERE [ID] IN (1, 2, 3, 4, 5) ORDER BY [First Name], [ID]" << "1,2,3,5,4";
+        << "SELECT [ID] FROM [Item List] WHERE [ID] IN (1, 2, 3, 4, 5) ORDER BY [First Name], [ID]"
+        << "1,2,3,5,4";
     QTest::newRow("ORDER BY DESC") << "SELECT [ID] FROM [Item List] WHERE [ID] IN (1, 2, 5) ORDER BY [First Name] DESC"
                                    << "5,2,1";
-    QTest::newRow("COUNT(*)") << "SELECT COUNT(*) FROM [Item List] WHERE [Score] > 45" << "5";
+    QTest::newRow("COUNT(*)") << "SELECT COUNT(*) FROM [Item List] WHERE [Score] > 45"
+                              << "5";
     QTest::newRow("COUNT DISTINCT ignores case")
-        << "SELECT COUNT(*) FROM (SELECT DISTINCT [First Name] FROM [Item List] WHERE [ID] < 4)" << "2";
-    QTest::newRow("table!field") << "SELECT [Item List]![ID] FROM [Item List] WHERE [Item List]![Score] = 30" << "3";
-    QTest::newRow("& joins text") << "SELECT [First Name] & '-' & [Score] FROM [Item List] WHERE [ID] = 2" << "Bob-20";
+        << "SELECT COUNT(*) FROM (SELECT DISTINCT [First Name] FROM [Item List] WHERE [ID] < 4)"
+        << "2";
+    QTest::newRow("table!field") << "SELECT [Item List]![ID] FROM [Item List] WHERE [Item List]![Score] = 30"
+                                 << "3";
+    QTest::newRow("& joins text") << "SELECT [First Name] & '-' & [Score] FROM [Item List] WHERE [ID] = 2"
+                                  << "Bob-20";
 }
 
 void TestDatabase::dialectEndToEnd()
@@ -981,18 +1035,16 @@ void TestDatabase::dialectChangesRows_data()
     QTest::addColumn<QString>("sql");
     QTest::addColumn<int>("changed");
     QTest::addColumn<QString>("remaining"); // ids left, or the field values after an update
-    QTest::newRow("DELETE * FROM") << "DELETE * FROM [Item List] WHERE [First Name] = 'BOB'" << 2
-                                   << "1,4,5,6,7,8,9,10";
+    QTest::newRow("DELETE * FROM") << "DELETE * FROM [Item List] WHERE [First Name] = 'BOB'" << 2 << "1,4,5,6,7,8,9,10";
     QTest::newRow("DELETE [t].* FROM") << "DELETE [Item List].* FROM [Item List] WHERE [ID] > 3" << 7 << "1,2,3";
-    QTest::newRow("DELETE by date") << "DELETE * FROM [Item List] WHERE [Born] < #1/1/2000#" << 2
-                                    << "1,2,4,5,6,7,9,10";
+    QTest::newRow("DELETE by date") << "DELETE * FROM [Item List] WHERE [Born] < #1/1/2000#" << 2 << "1,2,4,5,6,7,9,10";
     QTest::newRow("DELETE by LIKE") << "DELETE * FROM [Item List] WHERE [First Name] LIKE '*e*'" << 3
                                     << "1,2,3,7,8,9,10";
     QTest::newRow("DELETE everything") << "DELETE * FROM [Item List]" << 10 << "";
     QTest::newRow("UPDATE with True") << "UPDATE [Item List] SET [Active] = True WHERE [Score] <= 30" << 3
                                       << "1,2,3,5,8";
-    QTest::newRow("UPDATE with date") << "UPDATE [Item List] SET [Born] = #5/6/2010#, [Active] = -1 WHERE [ID] = 7"
-                                      << 1 << "1,3,5,7,8";
+    QTest::newRow("UPDATE with date") << "UPDATE [Item List] SET [Born] = #5/6/2010#, [Active] = -1 WHERE [ID] = 7" << 1
+                                      << "1,3,5,7,8";
 }
 
 void TestDatabase::dialectChangesRows()
@@ -1027,10 +1079,8 @@ void TestDatabase::lookupThroughTheCacheStaysCorrect()
         const Result<QVariant> title =
             db().LookupValue(QStringLiteral("SELECT [Title] FROM [Items] WHERE [ID] = %1").arg(id));
         if (!title || title.value() != QVariant(QStringLiteral("item %1").arg(id)))
-            QFAIL(qPrintable(QStringLiteral("lookup %1 of ID %2 gave %3")
-                                 .arg(n)
-                                 .arg(id)
-                                 .arg(title.valueOr("error").toString())));
+            QFAIL(qPrintable(
+                QStringLiteral("lookup %1 of ID %2 gave %3").arg(n).arg(id).arg(title.valueOr("error").toString())));
         if (n % 1000 == 0) {
             // Lookups that fail and lookups of other shapes in between do not disturb the cached statement.
             QCOMPARE(db().LookupValue(QStringLiteral("SELECT [Title] FROM [Items] WHERE [ID] = %1").arg(1000 + n))

@@ -7,7 +7,8 @@
 
 // The type rules of catalog fields, checked on both ways a value can be written: SQL text run by Execute
 // (INSERT and UPDATE) and a result set (SetValue then Update). A refused write must leave nothing behind.
-class TestFieldRules : public QObject {
+class TestFieldRules : public QObject
+{
     Q_OBJECT
 
 private Q_SLOTS:
@@ -37,7 +38,8 @@ private:
     std::unique_ptr<Database> m_db;
 };
 
-namespace {
+namespace
+{
 using EngineTest::Field;
 using EngineTest::Id;
 
@@ -116,44 +118,78 @@ void TestFieldRules::sqlWrites_data()
     QTest::addColumn<QVariant>("stored");
 
     const QString t255(255, 'x');
-    QTest::newRow("text 255") << "Txt" << "'" + t255 + "'" << 0 << QVariant(t255) << QVariant(t255);
-    QTest::newRow("text 256") << "Txt" << "'" + t255 + "y'" << 3163 << QVariant() << QVariant();
-    QTest::newRow("text quote doubled") << "Txt" << "'it''s'" << 0 << QVariant("it's") << QVariant("it's");
-    QTest::newRow("text number") << "Txt" << "12" << 0 << QVariant("12") << QVariant("12");
-    QTest::newRow("zero length allowed") << "Txt" << "''" << 0 << QVariant("") << QVariant("");
-    QTest::newRow("zero length refused") << "NoZero" << "''" << 3315 << QVariant() << QVariant();
-    QTest::newRow("memo long") << "Memo" << "'" + QString(5000, 'm') + "'" << 0 << QVariant(QString(5000, 'm'))
+    QTest::newRow("text 255") << "Txt"
+                              << "'" + t255 + "'" << 0 << QVariant(t255) << QVariant(t255);
+    QTest::newRow("text 256") << "Txt"
+                              << "'" + t255 + "y'" << 3163 << QVariant() << QVariant();
+    QTest::newRow("text quote doubled") << "Txt"
+                                        << "'it''s'" << 0 << QVariant("it's") << QVariant("it's");
+    QTest::newRow("text number") << "Txt"
+                                 << "12" << 0 << QVariant("12") << QVariant("12");
+    QTest::newRow("zero length allowed") << "Txt"
+                                         << "''" << 0 << QVariant("") << QVariant("");
+    QTest::newRow("zero length refused") << "NoZero"
+                                         << "''" << 3315 << QVariant() << QVariant();
+    QTest::newRow("memo long") << "Memo"
+                               << "'" + QString(5000, 'm') + "'" << 0 << QVariant(QString(5000, 'm'))
                                << QVariant(QString(5000, 'm'));
-    QTest::newRow("integer max") << "Int" << "32767" << 0 << QVariant(32767) << QVariant(qint64(32767));
-    QTest::newRow("integer min") << "Int" << "-32768" << 0 << QVariant(-32768) << QVariant(qint64(-32768));
-    QTest::newRow("integer over") << "Int" << "32768" << 3421 << QVariant() << QVariant();
-    QTest::newRow("integer under") << "Int" << "-32769" << 3421 << QVariant() << QVariant();
-    QTest::newRow("integer text") << "Int" << "'abc'" << 3421 << QVariant() << QVariant();
-    QTest::newRow("integer digits") << "Int" << "'123'" << 0 << QVariant(123) << QVariant(qint64(123));
-    QTest::newRow("long max") << "Lng" << "2147483647" << 0 << QVariant(2147483647) << QVariant(qint64(2147483647));
-    QTest::newRow("long over") << "Lng" << "2147483648" << 3421 << QVariant() << QVariant();
-    QTest::newRow("long under") << "Lng" << "-2147483649" << 3421 << QVariant() << QVariant();
-    QTest::newRow("double") << "Dbl" << "1.5e3" << 0 << QVariant(1500.0) << QVariant(1500.0);
-    QTest::newRow("double text") << "Dbl" << "'abc'" << 3421 << QVariant() << QVariant();
-    QTest::newRow("currency rounds") << "Cur" << "1.23456" << 0 << QVariant(1.2346) << QVariant(1.2346);
-    QTest::newRow("currency negative rounds") << "Cur" << "-2.00005" << 0 << QVariant(-2.0001) << QVariant(-2.0001);
-    QTest::newRow("currency text") << "Cur" << "'cheap'" << 3421 << QVariant() << QVariant();
-    QTest::newRow("yes/no True") << "Yes" << "True" << 0 << QVariant(true) << QVariant(qint64(-1));
-    QTest::newRow("yes/no False") << "Yes" << "False" << 0 << QVariant(false) << QVariant(qint64(0));
-    QTest::newRow("yes/no 1") << "Yes" << "1" << 0 << QVariant(true) << QVariant(qint64(-1));
-    QTest::newRow("yes/no text") << "Yes" << "'maybe'" << 3421 << QVariant() << QVariant();
-    QTest::newRow("date m/d/y") << "Dt" << "#1/2/2000#" << 0 << QVariant(Jan2) << QVariant("2000-01-02 00:00:00");
-    QTest::newRow("date y-m-d time") << "Dt" << "#2000-01-02 13:45:10#" << 0
+    QTest::newRow("integer max") << "Int"
+                                 << "32767" << 0 << QVariant(32767) << QVariant(qint64(32767));
+    QTest::newRow("integer min") << "Int"
+                                 << "-32768" << 0 << QVariant(-32768) << QVariant(qint64(-32768));
+    QTest::newRow("integer over") << "Int"
+                                  << "32768" << 3421 << QVariant() << QVariant();
+    QTest::newRow("integer under") << "Int"
+                                   << "-32769" << 3421 << QVariant() << QVariant();
+    QTest::newRow("integer text") << "Int"
+                                  << "'abc'" << 3421 << QVariant() << QVariant();
+    QTest::newRow("integer digits") << "Int"
+                                    << "'123'" << 0 << QVariant(123) << QVariant(qint64(123));
+    QTest::newRow("long max") << "Lng"
+                              << "2147483647" << 0 << QVariant(2147483647) << QVariant(qint64(2147483647));
+    QTest::newRow("long over") << "Lng"
+                               << "2147483648" << 3421 << QVariant() << QVariant();
+    QTest::newRow("long under") << "Lng"
+                                << "-2147483649" << 3421 << QVariant() << QVariant();
+    QTest::newRow("double") << "Dbl"
+                            << "1.5e3" << 0 << QVariant(1500.0) << QVariant(1500.0);
+    QTest::newRow("double text") << "Dbl"
+                                 << "'abc'" << 3421 << QVariant() << QVariant();
+    QTest::newRow("currency rounds") << "Cur"
+                                     << "1.23456" << 0 << QVariant(1.2346) << QVariant(1.2346);
+    QTest::newRow("currency negative rounds") << "Cur"
+                                              << "-2.00005" << 0 << QVariant(-2.0001) << QVariant(-2.0001);
+    QTest::newRow("currency text") << "Cur"
+                                   << "'cheap'" << 3421 << QVariant() << QVariant();
+    QTest::newRow("yes/no True") << "Yes"
+                                 << "True" << 0 << QVariant(true) << QVariant(qint64(-1));
+    QTest::newRow("yes/no False") << "Yes"
+                                  << "False" << 0 << QVariant(false) << QVariant(qint64(0));
+    QTest::newRow("yes/no 1") << "Yes"
+                              << "1" << 0 << QVariant(true) << QVariant(qint64(-1));
+    QTest::newRow("yes/no text") << "Yes"
+                                 << "'maybe'" << 3421 << QVariant() << QVariant();
+    QTest::newRow("date m/d/y") << "Dt"
+                                << "#1/2/2000#" << 0 << QVariant(Jan2) << QVariant("2000-01-02 00:00:00");
+    QTest::newRow("date y-m-d time") << "Dt"
+                                     << "#2000-01-02 13:45:10#" << 0
                                      << QVariant(QDateTime(QDate(2000, 1, 2), QTime(13, 45, 10)))
                                      << QVariant("2000-01-02 13:45:10");
-    QTest::newRow("date stored form") << "Dt" << "'2000-01-02 00:00:00'" << 0 << QVariant(Jan2)
+    QTest::newRow("date stored form") << "Dt"
+                                      << "'2000-01-02 00:00:00'" << 0 << QVariant(Jan2)
                                       << QVariant("2000-01-02 00:00:00");
-    QTest::newRow("date 2/30/2000") << "Dt" << "#2/30/2000#" << 3075 << QVariant() << QVariant();
-    QTest::newRow("date impossible text") << "Dt" << "'2000-02-30 00:00:00'" << 3421 << QVariant() << QVariant();
-    QTest::newRow("date words") << "Dt" << "'hello'" << 3421 << QVariant() << QVariant();
-    QTest::newRow("date number") << "Dt" << "36527" << 3421 << QVariant() << QVariant();
-    QTest::newRow("binary text") << "Bin" << "'bytes'" << 3421 << QVariant() << QVariant();
-    QTest::newRow("binary number") << "Bin" << "5" << 3421 << QVariant() << QVariant();
+    QTest::newRow("date 2/30/2000") << "Dt"
+                                    << "#2/30/2000#" << 3075 << QVariant() << QVariant();
+    QTest::newRow("date impossible text") << "Dt"
+                                          << "'2000-02-30 00:00:00'" << 3421 << QVariant() << QVariant();
+    QTest::newRow("date words") << "Dt"
+                                << "'hello'" << 3421 << QVariant() << QVariant();
+    QTest::newRow("date number") << "Dt"
+                                 << "36527" << 3421 << QVariant() << QVariant();
+    QTest::newRow("binary text") << "Bin"
+                                 << "'bytes'" << 3421 << QVariant() << QVariant();
+    QTest::newRow("binary number") << "Bin"
+                                   << "5" << 3421 << QVariant() << QVariant();
 }
 
 void TestFieldRules::sqlWrites()

@@ -7,7 +7,8 @@
 
 // Result sets: the kinds and what each allows, moving, bookmarks, adding and editing rows, rows changed
 // behind the result set's back, long values in chunks, and statements shared through the cache.
-class TestRecordset : public QObject {
+class TestRecordset : public QObject
+{
     Q_OBJECT
 
 private Q_SLOTS:
@@ -53,7 +54,8 @@ private:
     std::unique_ptr<Database> m_db;
 };
 
-namespace {
+namespace
+{
 FieldDef Field(const char* name, FieldType type, int size = 0)
 {
     return EngineTest::Field(name, type, size, true);
@@ -98,9 +100,8 @@ void TestRecordset::initTestCase()
     QVERIFY(!db.CreateTable(tags));
     QVERIFY(!db.BeginTrans());
     for (int i = 0; i < 5; ++i) {
-        QVERIFY(db.Execute(QStringLiteral("INSERT INTO [Items] ([Title], [Big]) VALUES ('%1', %2)")
-                               .arg(QChar('a' + i))
-                               .arg(i + 1)));
+        QVERIFY(db.Execute(
+            QStringLiteral("INSERT INTO [Items] ([Title], [Big]) VALUES ('%1', %2)").arg(QChar('a' + i)).arg(i + 1)));
         QVERIFY(db.Execute(QStringLiteral("INSERT INTO [Tags] ([ItemID], [Tag]) VALUES (%1, 't%1')").arg(i + 1)));
     }
     QVERIFY(!db.CommitTrans());
@@ -135,9 +136,8 @@ void TestRecordset::kinds_data()
     QTest::newRow("table, name in other case") << "iTEMS" << table << false << true << "a,b,c,d,e";
     QTest::newRow("table read-only") << "Items" << table << true << false << "a,b,c,d,e";
     QTest::newRow("dynaset on a table") << "Items" << dynaset << false << true << "a,b,c,d,e";
-    QTest::newRow("dynaset on a statement")
-        << "SELECT [ID], [Title] FROM [Items] WHERE [Big] > 2 ORDER BY [Big] DESC" << dynaset << false << true
-        << "e,d,c";
+    QTest::newRow("dynaset on a statement") << "SELECT [ID], [Title] FROM [Items] WHERE [Big] > 2 ORDER BY [Big] DESC"
+                                            << dynaset << false << true << "e,d,c";
     QTest::newRow("dynaset with a date and text literal")
         << "SELECT * FROM [Items] WHERE [Title] <> 'b' AND ([Notes] IS NULL OR [Notes] > #1/1/2000#)" << dynaset
         << false << true << "a,c,d,e";
@@ -191,8 +191,8 @@ void TestRecordset::openRefusals_data()
     QTest::newRow("statement as table") << "SELECT * FROM [Items]" << int(RecordsetType::Table) << 3078;
     QTest::newRow("statement on a missing table") << "SELECT * FROM [Nothing]" << int(RecordsetType::Dynaset) << 3078;
     QTest::newRow("missing field") << "SELECT [Nothing] FROM [Items]" << int(RecordsetType::Dynaset) << 3061;
-    QTest::newRow("missing field, forward-only") << "SELECT [Nothing] FROM [Items]" << int(RecordsetType::ForwardOnly)
-                                                 << 3061;
+    QTest::newRow("missing field, forward-only")
+        << "SELECT [Nothing] FROM [Items]" << int(RecordsetType::ForwardOnly) << 3061;
     QTest::newRow("syntax") << "SELECT FROM WHERE" << int(RecordsetType::Dynaset) << 3075;
     QTest::newRow("unterminated text") << "SELECT * FROM [Items] WHERE [Title] = 'a" << int(RecordsetType::Snapshot)
                                        << 3075;
@@ -603,8 +603,10 @@ void TestRecordset::rowsKeepTheirPlaceThroughATableRebuild_data()
 {
     QTest::addColumn<QString>("table");
     QTest::addColumn<QString>("field");
-    QTest::newRow("with ID") << "Items" << "Big";
-    QTest::newRow("without ID") << "Tags" << "ItemID";
+    QTest::newRow("with ID") << "Items"
+                             << "Big";
+    QTest::newRow("without ID") << "Tags"
+                                << "ItemID";
 }
 
 void TestRecordset::rowsKeepTheirPlaceThroughATableRebuild()
@@ -633,9 +635,9 @@ void TestRecordset::resultSetOutlivesItsDatabase_data()
 {
     QTest::addColumn<int>("type");
     QTest::addColumn<bool>("destroy");
-    for (const auto& [name, type] : {std::pair{"dynaset", RecordsetType::Dynaset},
-                                     std::pair{"snapshot", RecordsetType::Snapshot},
-                                     std::pair{"forward-only", RecordsetType::ForwardOnly}}) {
+    for (const auto& [name, type] :
+         {std::pair{"dynaset", RecordsetType::Dynaset}, std::pair{"snapshot", RecordsetType::Snapshot},
+          std::pair{"forward-only", RecordsetType::ForwardOnly}}) {
         QTest::addRow("%s, database closed", name) << int(type) << false;
         QTest::addRow("%s, database destroyed", name) << int(type) << true;
     }

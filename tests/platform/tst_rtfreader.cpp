@@ -184,10 +184,7 @@ private Q_SLOTS:
         QTest::newRow("blanks before the document") << " \r\n{\\rtf1 a}" << u"a¶"_qs;
     }
 
-    void formatting()
-    {
-        ReadsAsExpected();
-    }
+    void formatting() { ReadsAsExpected(); }
 
     void unicode_data()
     {
@@ -232,10 +229,7 @@ private Q_SLOTS:
             << u"{\\rtf1\\ansicpg1251 café \u65E5}"_qs << u"café \u65E5¶"_qs;
     }
 
-    void unicode()
-    {
-        ReadsAsExpected();
-    }
+    void unicode() { ReadsAsExpected(); }
 
     // Literal bytes above 0x7F in a file are in the document's code page.
     void literalBytes()
@@ -283,10 +277,7 @@ private Q_SLOTS:
         QTest::newRow("destination word in the document's own group") << R"({\rtf1\pict a})" << u"a¶"_qs;
     }
 
-    void destinationsSkipped()
-    {
-        ReadsAsExpected();
-    }
+    void destinationsSkipped() { ReadsAsExpected(); }
 
     void malformed_data()
     {
@@ -325,10 +316,7 @@ private Q_SLOTS:
         QTest::newRow("unclosed deep nesting") << "{\\rtf1 a" + QString(100000, u'{') + "\\i b" << u"a{i:b}¶"_qs;
     }
 
-    void malformed()
-    {
-        ReadsAsExpected();
-    }
+    void malformed() { ReadsAsExpected(); }
 
     // Random bytes after a valid start: no crash, no hang, and nothing a sink must not see.
     void binaryJunk()

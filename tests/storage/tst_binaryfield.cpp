@@ -10,7 +10,8 @@
 using namespace modBinaryField;
 
 // Files stored whole in Long Binary fields: the header with the name, the chunking, and the way back out.
-class TestBinaryField : public QObject {
+class TestBinaryField : public QObject
+{
     Q_OBJECT
 
 private Q_SLOTS:
@@ -78,8 +79,8 @@ int TestBinaryField::StoreInNewRow(const QString& path)
 
 std::unique_ptr<Recordset> TestBinaryField::OpenRow(int id)
 {
-    Result<std::unique_ptr<Recordset>> rows =
-        m_fx->db().OpenRecordset(QString("SELECT [Name],[Image] FROM [ktbl2] WHERE [ID] = %1").arg(id), RecordsetType::Dynaset);
+    Result<std::unique_ptr<Recordset>> rows = m_fx->db().OpenRecordset(
+        QString("SELECT [Name],[Image] FROM [ktbl2] WHERE [ID] = %1").arg(id), RecordsetType::Dynaset);
     return rows ? std::move(rows.value()) : nullptr;
 }
 

@@ -8,7 +8,8 @@
 using modDBOperations::CompactCatalogFile;
 
 // Repair and compaction never lose the catalog: whatever step fails, the file is there under its own name.
-class TestCompact : public QObject {
+class TestCompact : public QObject
+{
     Q_OBJECT
 
 private Q_SLOTS:
@@ -73,7 +74,8 @@ void TestCompact::compactingKeepsTheDataAndShrinksTheFile()
     QCOMPARE(modDBOperations::QueryCount("SELECT COUNT(*) FROM [ktbl2]", db.value().get()), 10);
     // The numbering carries on after the highest number ever given, compaction or not.
     QVERIFY(db.value()->Execute("INSERT INTO [ktbl2] ([Name]) VALUES ('Next')"));
-    QCOMPARE(modDBOperations::QueryValue(db.value().get(), "SELECT [ID] FROM [ktbl2] WHERE [Name] = 'Next'"), QString("3001"));
+    QCOMPARE(modDBOperations::QueryValue(db.value().get(), "SELECT [ID] FROM [ktbl2] WHERE [Name] = 'Next'"),
+             QString("3001"));
 }
 
 void TestCompact::compactingWhileAnotherCatalogIsOpenLeavesTheDate()

@@ -8,7 +8,8 @@ using modDBOperations::QueryCount;
 using modDBOperations::QueryValue;
 
 // A new catalog's layout, field by field, as every later part of the program expects to find it.
-class TestCreation : public QObject {
+class TestCreation : public QObject
+{
     Q_OBJECT
 
 private Q_SLOTS:
@@ -52,8 +53,8 @@ void TestCreation::newCatalogHoldsExactlyTheStartingContent()
     QStringList columns;
     for (Recordset& rs = *rows.value(); !rs.Eof(); rs.MoveNext())
         columns << QString("%1 %2 %3").arg(rs.Value(0).toInt()).arg(rs.Value(1).toString()).arg(rs.Value(2).toInt());
-    QCOMPARE(columns, (QStringList{"2 Category 3", "2 Nationality 3", "2 State/Province 3", "2 Country 3",
-                                   "2 E-Mail 8", "2 URL 8"}));
+    QCOMPARE(columns, (QStringList{"2 Category 3", "2 Nationality 3", "2 State/Province 3", "2 Country 3", "2 E-Mail 8",
+                                   "2 URL 8"}));
 }
 
 void TestCreation::tablesHaveTheirFieldsInOrder_data()
@@ -61,41 +62,82 @@ void TestCreation::tablesHaveTheirFieldsInOrder_data()
     QTest::addColumn<QString>("table");
     QTest::addColumn<QStringList>("fields"); // name:type:size, "*" marks an index, "!" the primary key
     QTest::newRow("Catalog") << "Catalog"
-                             << QStringList{"Name:Text:255", "Description:Text:255", "FontName:Text:255",
-                                            "GridLines:Yes/No:0", "AutoAddName:Yes/No:0", "AutoComplete:Yes/No:0",
-                                            "ItemEditorWindowState:Integer:0", "ItemEditorWidth:Long:0",
-                                            "ItemEditorHeight:Long:0", "ItemEditorVisible:Yes/No:0",
-                                            "LastCompact:Date/Time:0", "PasswordProtected:Yes/No:0",
-                                            "ProtectName:Text:255", "ProtectPassword:Text:255", "DataVersion:Integer:0"};
+                             << QStringList{"Name:Text:255",
+                                            "Description:Text:255",
+                                            "FontName:Text:255",
+                                            "GridLines:Yes/No:0",
+                                            "AutoAddName:Yes/No:0",
+                                            "AutoComplete:Yes/No:0",
+                                            "ItemEditorWindowState:Integer:0",
+                                            "ItemEditorWidth:Long:0",
+                                            "ItemEditorHeight:Long:0",
+                                            "ItemEditorVisible:Yes/No:0",
+                                            "LastCompact:Date/Time:0",
+                                            "PasswordProtected:Yes/No:0",
+                                            "ProtectName:Text:255",
+                                            "ProtectPassword:Text:255",
+                                            "DataVersion:Integer:0"};
     QTest::newRow("Categories") << "Categories"
-                                << QStringList{"ID:Long:0!", "Name:Text:255*", "Description:Text:255", "Parent:Long:0",
-                                               "Hidden:Yes/No:0", "SingleDisplay:Text:255", "DrawFromParent:Yes/No:0",
-                                               "DefaultMedia:Text:255", "DefaultMemo:Text:255", "Type:Integer:0*",
-                                               "TitleColumn:Text:255", "BinImageMain:Long Binary:0",
-                                               "BinImageSelected:Long Binary:0", "BinImageRoot:Long Binary:0",
-                                               "Flags:Memo:0", "Groups:Text:255", "Criteria:Memo:0"};
+                                << QStringList{"ID:Long:0!",
+                                               "Name:Text:255*",
+                                               "Description:Text:255",
+                                               "Parent:Long:0",
+                                               "Hidden:Yes/No:0",
+                                               "SingleDisplay:Text:255",
+                                               "DrawFromParent:Yes/No:0",
+                                               "DefaultMedia:Text:255",
+                                               "DefaultMemo:Text:255",
+                                               "Type:Integer:0*",
+                                               "TitleColumn:Text:255",
+                                               "BinImageMain:Long Binary:0",
+                                               "BinImageSelected:Long Binary:0",
+                                               "BinImageRoot:Long Binary:0",
+                                               "Flags:Memo:0",
+                                               "Groups:Text:255",
+                                               "Criteria:Memo:0"};
     QTest::newRow("Tree") << "Tree"
-                          << QStringList{"ID:Long:0!", "CID:Long:0*", "ParentID:Long:0", "Notes:Memo:0",
-                                         "Subject:Text:255", "Criteria:Memo:0", "Type:Long:0", "Groups:Text:255"};
-    QTest::newRow("Columns") << "Columns"
-                             << QStringList{"ID:Long:0!", "CID:Long:0*", "Name:Text:255*", "Display:Text:255",
-                                            "Hidden:Yes/No:0", "Type:Integer:0", "Position:Integer:0", "Width:Long:0",
-                                            "Sorting:Integer:0", "Format:Text:255"};
+                          << QStringList{"ID:Long:0!",       "CID:Long:0*",     "ParentID:Long:0", "Notes:Memo:0",
+                                         "Subject:Text:255", "Criteria:Memo:0", "Type:Long:0",     "Groups:Text:255"};
+    QTest::newRow("Columns") << "Columns" << QStringList{"ID:Long:0!",         "CID:Long:0*",     "Name:Text:255*",
+                                                         "Display:Text:255",   "Hidden:Yes/No:0", "Type:Integer:0",
+                                                         "Position:Integer:0", "Width:Long:0",    "Sorting:Integer:0",
+                                                         "Format:Text:255"};
     QTest::newRow("Relational") << "ktbl1"
-                                << QStringList{"ID:Long:0!", "TreeID:Long:0*", "RecordID:Long:0*", "Created:Date/Time:0",
-                                               "Modified:Date/Time:0", "RecordTreeID:Long:0*", "Flag:Long:0*",
-                                               "Title:Text:255*", "Category:Text:255*"};
+                                << QStringList{"ID:Long:0!",          "TreeID:Long:0*",       "RecordID:Long:0*",
+                                               "Created:Date/Time:0", "Modified:Date/Time:0", "RecordTreeID:Long:0*",
+                                               "Flag:Long:0*",        "Title:Text:255*",      "Category:Text:255*"};
     QTest::newRow("People") << "ktbl2"
-                            << QStringList{"ID:Long:0!", "TreeID:Long:0*", "ParentID:Long:0*", "Created:Date/Time:0",
-                                           "Modified:Date/Time:0", "Flag:Long:0*", "Name:Text:255*",
-                                           "Company:Text:255", "Title:Text:255", "Category:Text:255",
-                                           "Nationality:Text:255", "Birth Place:Text:255", "Birth Date:Date/Time:0",
-                                           "Death Date:Date/Time:0", "Address:Text:255", "City:Text:255",
-                                           "State/Province:Text:255", "Postal Code:Text:255", "Region:Text:255",
-                                           "Country:Text:255", "Home Phone:Text:255", "Work Phone:Text:255",
-                                           "Work Ext:Text:255", "Mobile Phone:Text:255", "Pager:Text:255",
-                                           "Fax:Text:255", "E-Mail:Text:255", "Major Influences:Memo:0", "Notes:Memo:0",
-                                           "Image:Long Binary:0", "URL:Text:255"};
+                            << QStringList{"ID:Long:0!",
+                                           "TreeID:Long:0*",
+                                           "ParentID:Long:0*",
+                                           "Created:Date/Time:0",
+                                           "Modified:Date/Time:0",
+                                           "Flag:Long:0*",
+                                           "Name:Text:255*",
+                                           "Company:Text:255",
+                                           "Title:Text:255",
+                                           "Category:Text:255",
+                                           "Nationality:Text:255",
+                                           "Birth Place:Text:255",
+                                           "Birth Date:Date/Time:0",
+                                           "Death Date:Date/Time:0",
+                                           "Address:Text:255",
+                                           "City:Text:255",
+                                           "State/Province:Text:255",
+                                           "Postal Code:Text:255",
+                                           "Region:Text:255",
+                                           "Country:Text:255",
+                                           "Home Phone:Text:255",
+                                           "Work Phone:Text:255",
+                                           "Work Ext:Text:255",
+                                           "Mobile Phone:Text:255",
+                                           "Pager:Text:255",
+                                           "Fax:Text:255",
+                                           "E-Mail:Text:255",
+                                           "Major Influences:Memo:0",
+                                           "Notes:Memo:0",
+                                           "Image:Long Binary:0",
+                                           "URL:Text:255"};
 }
 
 void TestCreation::tablesHaveTheirFieldsInOrder()
@@ -113,7 +155,10 @@ void TestCreation::tablesHaveTheirFieldsInOrder()
         for (const IndexDef& index : def->indexes)
             if (index.fields == QStringList{field.name})
                 mark = index.primary ? "!" : "*";
-        actual << QString("%1:%2:%3%4").arg(field.name, FieldTypeName(field.type)).arg(field.type == FieldType::Text ? field.size : 0).arg(mark);
+        actual << QString("%1:%2:%3%4")
+                      .arg(field.name, FieldTypeName(field.type))
+                      .arg(field.type == FieldType::Text ? field.size : 0)
+                      .arg(mark);
         // Nothing is required; text fields take the empty text; only the ID numbers itself.
         QVERIFY(!field.required);
         QCOMPARE(field.allowZeroLength, field.type == FieldType::Text || field.type == FieldType::Memo);
@@ -153,7 +198,8 @@ void TestCreation::createCategoryTitleColumnDefaultsToTitle()
     QVERIFY(fx.OpenNew());
     const Result<int> id = modDBCreation::CreateCategory(fx.db(), "Films", QString(), 0);
     QVERIFY(id);
-    QCOMPARE(QueryValue(&fx.db(), QString("SELECT [TitleColumn] FROM [Categories] WHERE [ID] = %1").arg(*id)), QString("Title"));
+    QCOMPARE(QueryValue(&fx.db(), QString("SELECT [TitleColumn] FROM [Categories] WHERE [ID] = %1").arg(*id)),
+             QString("Title"));
     QVERIFY(fx.db().Table(QString("ktbl%1").arg(*id))->field("Title"));
 }
 

@@ -7,7 +7,8 @@
 using namespace modDBOperations;
 
 // The shared helpers: lookups that never fail, the name check, properties by kind, and field adding.
-class TestDbOperations : public QObject {
+class TestDbOperations : public QObject
+{
     Q_OBJECT
 
 private Q_SLOTS:
@@ -37,7 +38,10 @@ void TestDbOperations::init()
     QVERIFY(m_fx->db().Execute("INSERT INTO [ktbl2] ([Name],[Company],[Category]) VALUES ('Nobody', '', '7')"));
 }
 
-void TestDbOperations::cleanup() { m_fx.reset(); }
+void TestDbOperations::cleanup()
+{
+    m_fx.reset();
+}
 
 void TestDbOperations::queryValueFallsBackToTheDefault_data()
 {
@@ -183,7 +187,8 @@ void TestDbOperations::addFieldRecordsTextLikeTypesOnly()
 {
     const qint64 before = QueryCount("SELECT COUNT(*) FROM [Columns]", &m_fx->db());
     QVERIFY(AddField(m_fx->db(), "ktbl2", "Genre", 3, false, false, false, 0, 2));
-    QCOMPARE(QueryValue(&m_fx->db(), "SELECT [Type] FROM [Columns] WHERE [Name] = 'Genre' AND [CID] = 2"), QString("3"));
+    QCOMPARE(QueryValue(&m_fx->db(), "SELECT [Type] FROM [Columns] WHERE [Name] = 'Genre' AND [CID] = 2"),
+             QString("3"));
     QVERIFY(AddField(m_fx->db(), "ktbl2", "Remark", 1, false, false, false, 0, 2));
     QCOMPARE(QueryCount("SELECT COUNT(*) FROM [Columns]", &m_fx->db()), before + 1);
     // A category that does not exist gets no record.

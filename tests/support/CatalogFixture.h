@@ -10,7 +10,8 @@
 
 // A temporary folder with its own user settings and a recording user interface; makes and opens catalogs
 // there, and closes whatever is open when the test ends.
-class CatalogFixture {
+class CatalogFixture
+{
 public:
     CatalogFixture() { UserSettings::SetStorePathForTesting(dir.filePath(QStringLiteral("settings.ini"))); }
     ~CatalogFixture()

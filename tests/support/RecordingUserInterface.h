@@ -5,7 +5,8 @@
 #include <QStringList>
 
 // A user interface for tests: records every message and window step, answers questions from a queue.
-class RecordingUserInterface : public UserInterface {
+class RecordingUserInterface : public UserInterface
+{
 public:
     RecordingUserInterface() { SetUi(this); }
     ~RecordingUserInterface() override { SetUi(nullptr); }

@@ -22,7 +22,8 @@
 
 #include <memory>
 
-namespace {
+namespace
+{
 
 // The catalog every test starts from, made once:
 //   Books:   Art, Fiction > (Crime > Noir, Sci-fi), history, Orphan (its parent row does not exist),
@@ -47,7 +48,8 @@ const QString DragFormat = QStringLiteral("application/x-kestrowan-subject");
 
 } // namespace
 
-class TestCtlSubjectView : public QObject {
+class TestCtlSubjectView : public QObject
+{
     Q_OBJECT
 
 private Q_SLOTS:
