@@ -220,7 +220,7 @@ QString GridBoundSource::OrderBy(const QList<OrderLevel>& levels, bool reverse) 
         const Field& field = m_fields[size_t(level.field)];
         QString term = Q(field.name);
         // A number kept as text sorts by its value when the column asks for it.
-        if (level.kind == GridColumn::SortKind::Number && field.def && IsTextType(field.def->type))
+        if (level.kind == GridSortKind::Number && field.def && IsTextType(field.def->type))
             term = QStringLiteral("CAST(%1 AS REAL)").arg(term);
         lastDescending = level.descending != reverse;
         terms << term + (lastDescending ? QStringLiteral(" DESC") : QString());
@@ -366,7 +366,7 @@ bool GridBoundSource::SortServedByIndex() const
     if (m_sort.isEmpty())
         return true; // key order
     const Field& field = m_fields[size_t(m_sort.first().field)];
-    if (!field.def || (m_sort.first().kind == GridColumn::SortKind::Number && IsTextType(field.def->type)))
+    if (!field.def || (m_sort.first().kind == GridSortKind::Number && IsTextType(field.def->type)))
         return false;
     for (const IndexDef& index : m_indexes)
         if (!index.fields.isEmpty() && index.fields.first().compare(field.def->name, Qt::CaseInsensitive) == 0)
@@ -468,7 +468,7 @@ std::function<int(const QVariant&, const QVariant&)> GridBoundSource::Comparer(c
 {
     const int field = level.field;
     const FieldDef* def = FieldInfo(field);
-    if (level.kind == GridColumn::SortKind::Number && def && IsTextType(def->type)) {
+    if (level.kind == GridSortKind::Number && def && IsTextType(def->type)) {
         // As CAST(text AS REAL): the number the text begins with, 0 when none; Null first.
         return [](const QVariant& a, const QVariant& b) {
             const bool nullA = !a.isValid() || a.isNull();

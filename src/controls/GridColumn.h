@@ -1,4 +1,6 @@
 #pragma once
+#include "controls/GridSortKind.h"
+
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -23,9 +25,7 @@ public:
     enum class Kind { Text, Icon, IconWithText, CheckBox };
     // How a cell is edited in place.
     enum class EditKind { TextBox, DropDownList, Calendar, CheckBox, None };
-    // How an unbound grid compares the column's values when it sorts or groups; a bound grid leaves the
-    // order to the database, which knows each field's type.
-    enum class SortKind { Text, Number, Date };
+    using SortKind = GridSortKind;
     enum class SortOrder { None = 0, Ascending = 1, Descending = -1 };
     // What changed, for the grid's own bookkeeping.
     enum class Aspect { Caption, DataField, Visible, Width, Look, Editing };

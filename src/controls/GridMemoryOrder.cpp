@@ -60,20 +60,20 @@ template <typename T> int Order(const T& a, const T& b)
 
 } // namespace
 
-int Compare(const QVariant& a, const QVariant& b, GridColumn::SortKind kind)
+int Compare(const QVariant& a, const QVariant& b, GridSortKind kind)
 {
     const bool nullA = !a.isValid() || a.isNull();
     const bool nullB = !b.isValid() || b.isNull();
     if (nullA || nullB)
         return nullA == nullB ? 0 : (nullA ? -1 : 1);
-    if (kind == GridColumn::SortKind::Number) {
+    if (kind == GridSortKind::Number) {
         const auto x = AsNumber(a);
         const auto y = AsNumber(b);
         if (x && y)
             return Order(*x, *y);
         if (x || y)
             return x ? -1 : 1;
-    } else if (kind == GridColumn::SortKind::Date) {
+    } else if (kind == GridSortKind::Date) {
         const auto x = AsDate(a);
         const auto y = AsDate(b);
         if (x && y)
@@ -99,7 +99,7 @@ void Arrange(std::vector<qint64>& keys, const std::function<QVariant(qint64, int
     for (const GridSource::OrderLevel& order : all) {
         GridGroupTree::Level level;
         level.descending = order.descending;
-        const GridColumn::SortKind kind = order.kind;
+        const GridSortKind kind = order.kind;
         level.compare = [kind](const QVariant& a, const QVariant& b) { return Compare(a, b, kind); };
         level.values.reserve(keys.size());
         for (const qint64 key : keys)

@@ -11,7 +11,7 @@ namespace GridMemoryOrder
 
 // Orders a, b by kind: Null first, then numbers by value (Number), date-times (Date) or text without regard to
 // case (Text). Values that do not read as the kind come after those that do, as text.
-int Compare(const QVariant& a, const QVariant& b, GridColumn::SortKind kind);
+int Compare(const QVariant& a, const QVariant& b, GridSortKind kind);
 
 // Puts keys (every record's key) in order by the sort levels, ties kept in key order, then into groups when
 // group levels are given. valueOf reads one field of a record by key.

@@ -1,4 +1,5 @@
 #pragma once
+#include "controls/GridColumn.h"
 #include "controls/GridSource.h"
 
 #include <QAbstractTableModel>

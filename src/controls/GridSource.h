@@ -1,6 +1,6 @@
 #pragma once
-#include "controls/GridColumn.h"
 #include "controls/GridGroupTree.h"
+#include "controls/GridSortKind.h"
 #include "platform/Result.h"
 
 #include <QHash>
@@ -19,7 +19,7 @@ public:
     struct OrderLevel {
         int field = -1;
         bool descending = false;
-        GridColumn::SortKind kind = GridColumn::SortKind::Text;
+        GridSortKind kind = GridSortKind::Text;
     };
 
     virtual ~GridSource() = default;
