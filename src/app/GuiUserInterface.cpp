@@ -47,63 +47,6 @@ void GuiUserInterface::ProgressClose()
     frmProgress::Unload();
 }
 
-void GuiUserInterface::EnableCatalogCommands(bool enabled)
-{
-    if (m_main)
-        m_main->EnableCatalogCommands(enabled);
-}
-
-void GuiUserInterface::SetCloseCommandEnabled(bool enabled)
-{
-    if (m_main)
-        m_main->SetCloseCommandEnabled(enabled);
-}
-
-void GuiUserInterface::SetRepairCommandEnabled(bool enabled)
-{
-    if (m_main)
-        m_main->SetRepairCommandEnabled(enabled);
-}
-
-void GuiUserInterface::SetPasswordCommand(const QString& caption, const QString& tag)
-{
-    if (m_main)
-        m_main->SetPasswordCommand(caption, tag);
-}
-
-void GuiUserInterface::UnloadSecondaryForms()
-{
-    if (m_main)
-        m_main->UnloadSecondaryForms();
-}
-
-void GuiUserInterface::ResetItemViews()
-{
-    if (m_main)
-        m_main->ResetItemViews();
-}
-
-void GuiUserInterface::ClearMainWindowTexts()
-{
-    if (m_main)
-        m_main->ClearTexts();
-}
-
-void GuiUserInterface::SetSubjectViewEnabled(bool enabled)
-{
-    if (m_main)
-        m_main->SetSubjectViewEnabled(enabled);
-}
-
-int GuiUserInterface::MainWindowWidth() const
-{
-    return m_main ? frmMain::PixelsToTwips(m_main->width()) : 0;
-}
-int GuiUserInterface::MainWindowHeight() const
-{
-    return m_main ? frmMain::PixelsToTwips(m_main->height()) : 0;
-}
-
 bool GuiUserInterface::VerifyPassword()
 {
     // Catalogs are protected through the password dialog, which arrives with password protection itself;

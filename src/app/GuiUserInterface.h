@@ -6,7 +6,7 @@
 class frmMain;
 
 // The desktop program's user interface for the core: message boxes, the hourglass, the progress window and
-// the main window's steps when a catalog opens or closes.
+// the password question.
 class GuiUserInterface final : public UserInterface
 {
 public:
@@ -19,16 +19,6 @@ public:
     void ProgressShow(const QString& caption, int max) override;
     void ProgressStep() override;
     void ProgressClose() override;
-    void EnableCatalogCommands(bool enabled) override;
-    void SetCloseCommandEnabled(bool enabled) override;
-    void SetRepairCommandEnabled(bool enabled) override;
-    void SetPasswordCommand(const QString& caption, const QString& tag) override;
-    void UnloadSecondaryForms() override;
-    void ResetItemViews() override;
-    void ClearMainWindowTexts() override;
-    void SetSubjectViewEnabled(bool enabled) override;
-    int MainWindowWidth() const override;
-    int MainWindowHeight() const override;
     bool VerifyPassword() override;
 
 private:

@@ -2,7 +2,7 @@
 
 #include "app/General.h"
 #include "app/modFileOperations.h"
-#include "model/SubjectViewInterface.h"
+#include "model/Subject.h"
 #include "platform/Recordset.h"
 #include "platform/UserInterface.h"
 #include "platform/UserSettings.h"
@@ -142,7 +142,7 @@ void clsCatalog::OpenCatalog(clsFile file)
         category->ResetColumns();
         Ui().ProgressStep();
     }
-    BuildSubjects(Subjects);
+    Q_EMIT CatalogLoaded();
     Ui().ProgressStep();
     SetLastDirectory(file.Directory());
     Ui().ProgressClose();
@@ -164,50 +164,21 @@ void clsCatalog::SetLoaded(bool loaded)
 
 void clsCatalog::EnterOpenState()
 {
-    Ui().EnableCatalogCommands(true);
-    Ui().SetCloseCommandEnabled(true);
-    Ui().SetRepairCommandEnabled(false);
-    if (Setting(PasswordProtected) != QLatin1String("True"))
-        Ui().SetPasswordCommand(QStringLiteral("Set &Password"), QStringLiteral("2"));
-    else
-        Ui().SetPasswordCommand(QStringLiteral("Unset &Password"), QStringLiteral("3"));
     m_loaded = true;
+    Q_EMIT CatalogOpened();
 }
 
 void clsCatalog::RunCloseSequence()
 {
     // Every step runs whatever happened before it, so closing twice or closing a half-open catalog is safe.
-    Ui().EnableCatalogCommands(false);
     BusyPointer busy;
-    Ui().SetCloseCommandEnabled(false);
-    Ui().SetRepairCommandEnabled(true);
-    Ui().UnloadSecondaryForms();
-    Ui().ResetItemViews();
+    Q_EMIT CatalogClosing();
     CloseDatabase();
     m_categories.Clear();
     m_fontName.clear();
-    Ui().ClearMainWindowTexts();
-    Ui().SetCloseCommandEnabled(false);
-    Ui().SetRepairCommandEnabled(true);
-    Ui().SetSubjectViewEnabled(false);
-    Ui().ProcessEvents();
     m_loaded = false;
-}
-
-void clsCatalog::BuildSubjects(SubjectViewInterface* view)
-{
-    // Without a subject view (the command-line tool, tests) there is no tree to build.
-    if (!view)
-        return;
-    view->SetRedraw(false);
-    for (const auto& category : m_categories)
-        category->BuildSubjects(view);
-    // Sub categories move under their parents once every category has its node.
-    for (const auto& category : m_categories)
-        category->UpdateParent();
-    view->Collapse();
-    view->Sort();
-    view->SetRedraw(true);
+    Q_EMIT CatalogClosed();
+    Ui().ProcessEvents();
 }
 
 QString clsCatalog::SettingField(int setting)
@@ -254,9 +225,9 @@ QString clsCatalog::SettingDefault(int setting) const
     case PasswordProtected:
         return QStringLiteral("False");
     case ItemEditorWidth:
-        return QString::number(Ui().MainWindowWidth() / 2);
+        return QString::number(m_mainWindowSize.width() / 2);
     case ItemEditorHeight:
-        return QString::number(Ui().MainWindowHeight() / 2);
+        return QString::number(m_mainWindowSize.height() / 2);
     case ItemEditorWindowState:
     case DataVersion:
         return QStringLiteral("0");

@@ -3,16 +3,22 @@
 #include "model/Categories.h"
 #include "platform/Database.h"
 
+#include <QObject>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
 
-class SubjectViewInterface;
+class Subject;
 
-// The one catalog object of the process: the open catalog file, its categories and its settings.
-class clsCatalog
+// The one catalog object of the process: the open catalog file, its categories and its settings. It
+// announces what happens to the catalog through its signals; windows and controls listen, the core never
+// calls them.
+class clsCatalog : public QObject
 {
+    Q_OBJECT
+
 public:
     // Catalog settings, by their numbers; each is one field of the single row of [Catalog].
     enum SettingType {
@@ -34,14 +40,13 @@ public:
     static const QString Property_ColumnType;
 
     clsCatalog();
-    ~clsCatalog();
+    ~clsCatalog() override;
 
     Database* database() const { return m_database.get(); }
     void SetDatabase(std::unique_ptr<Database> db);
     void CloseDatabase();
     Categories& categories() { return m_categories; }
     clsFile File;
-    SubjectViewInterface* Subjects = nullptr;
 
     bool Loaded() const { return m_loaded; }
     // True runs the steps of entering the open state; false runs the close sequence.
@@ -57,13 +62,37 @@ public:
     // Opens a closed, just compacted catalog file long enough to record today as its last compaction.
     void StampLastCompact(const QString& path);
 
-    void BuildSubjects(SubjectViewInterface* view);
+    // The main window's size in twips: the item editor windows open at half of it until their size is stored.
+    void SetMainWindowSize(const QSize& twips) { m_mainWindowSize = twips; }
     bool IsIDField(const QString& columnName) const;
     QString FontName();
     void SetFontName(const QString& name);
     QString LastDirectory() const;
     void SetLastDirectory(const QString& folder);
     QString PlugInPath() const;
+
+Q_SIGNALS:
+    // The file is open and its commands apply; the categories are not read yet.
+    void CatalogOpened();
+    // The categories and their columns are read: views build themselves from them.
+    void CatalogLoaded();
+    // The file is about to close: windows save what they hold and let go of its rows.
+    void CatalogClosing();
+    void CatalogClosed();
+    // The category's place or visibility in the subject tree changed (its parent, or whether it is hidden).
+    void CategoryChanged(int categoryId);
+    // A new icon was stored for the category.
+    void CategoryPictureChanged(int categoryId);
+    // The category is about to be deleted for good: windows showing its items close and let go of its rows.
+    void CategoryRemoving(int categoryId);
+    // The category and everything in it are gone from the file and from the collection.
+    void CategoryRemoved(int categoryId);
+    // The subject is opened: the main item view shows its items with the view type (0 subject items,
+    // 1 query results, 4 relational items).
+    void SubjectOpened(const Subject& subject, int viewType);
+    // An item was saved, or is being deleted, by whichever window did it; other views follow.
+    void ItemChanged(int categoryId, int itemId);
+    void ItemRemoved(int categoryId, int itemId);
 
 private:
     void EnterOpenState();
@@ -77,6 +106,7 @@ private:
     QString m_fontName;
     QStringList m_idFields;
     DbError m_lastOpenError;
+    QSize m_mainWindowSize;
 };
 
 // The catalog object of this process.

@@ -6,7 +6,6 @@
 #include "app/frmInfo.h"
 #include "app/frmMessage.h"
 #include "app/frmOpen.h"
-#include "controls/CategoryImageList.h"
 #include "controls/IconLibrary.h"
 #include "controls/ShellOpen.h"
 #include "controls/WindowHelpers.h"
@@ -15,7 +14,8 @@
 #include "items/GuiEditorWindows.h"
 #include "items/ctlItemEditor.h"
 #include "items/ctlItemView.h"
-#include "model/ItemViewInterface.h"
+#include "model/Category.h"
+#include "model/Subject.h"
 #include "platform/UserInterface.h"
 #include "platform/UserSettings.h"
 #include "storage/modDBOperations.h"
@@ -79,10 +79,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent)
     setWindowTitle(QStringLiteral("Kestrowan"));
     setWindowIcon(IconLibrary::ApplicationIcon());
     frmMessage::SetMainWindow(this);
-    // Categories put their pictures here as they load, so the list is in place before any catalog opens.
-    m_images = std::make_unique<CategoryImageList>(this);
-    m_editorWindows = std::make_unique<GuiEditorWindows>(this);
-    CategoryImageListInterface::SetMain(m_images.get());
+    m_editorWindows = std::make_unique<GuiEditorWindows>(this, Catalog());
     BuildMenus();
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
@@ -91,8 +88,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent)
     setCentralWidget(central);
     BuildCommandRow();
     BuildBody();
-    m_subjectView->Setup(m_images.get(),
-                         {[this](const QString& caption, const QPixmap& picture) { SetHeader(caption, picture); },
+    m_subjectView->Setup({[this](const QString& caption, const QPixmap& picture) { SetHeader(caption, picture); },
                           [this](bool enabled) {
                               if (QAction* add = Command(QStringLiteral("Add")))
                                   add->setEnabled(enabled);
@@ -102,15 +98,67 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent)
     statusBar()->addWidget(m_statusText, 1);
     WindowHelpers::ApplyFont(this);
     ReadSettings();
+    FollowCatalog();
 }
 
 frmMain::~frmMain()
 {
     frmMessage::SetMainWindow(nullptr);
-    if (CategoryImageListInterface::Main() == m_images.get())
-        CategoryImageListInterface::SetMain(nullptr);
-    if (ItemViewInterface::Main() == m_itemView)
-        ItemViewInterface::SetMain(nullptr);
+}
+
+void frmMain::FollowCatalog()
+{
+    clsCatalog& catalog = Catalog();
+    connect(&catalog, &clsCatalog::CatalogOpened, this, &frmMain::CatalogOpened);
+    connect(&catalog, &clsCatalog::CatalogClosing, this, &frmMain::CatalogClosing);
+    connect(&catalog, &clsCatalog::CatalogClosed, this, &frmMain::CatalogClosed);
+    connect(&catalog, &clsCatalog::SubjectOpened, this, &frmMain::ShowOpenedSubject);
+    // The lists let go of a category's rows before its table goes.
+    connect(&catalog, &clsCatalog::CategoryRemoving, this, &frmMain::ResetItemViews);
+    connect(&catalog, &clsCatalog::ItemChanged, this, &frmMain::ShowChangedItem);
+    m_subjectView->FollowCatalog(catalog);
+    catalog.SetMainWindowSize({PixelsToTwips(width()), PixelsToTwips(height())});
+}
+
+void frmMain::CatalogOpened()
+{
+    EnableCatalogCommands(true);
+    SetCloseCommandEnabled(true);
+    SetRepairCommandEnabled(false);
+    const bool protectedCatalog = Catalog().Setting(clsCatalog::PasswordProtected) == QLatin1String("True");
+    QAction* password = Command(QStringLiteral("Password"));
+    password->setText(protectedCatalog ? QStringLiteral("Unset &Password") : QStringLiteral("Set &Password"));
+    password->setData(protectedCatalog ? QStringLiteral("3") : QStringLiteral("2"));
+}
+
+void frmMain::CatalogClosing()
+{
+    EnableCatalogCommands(false);
+    SetCloseCommandEnabled(false);
+    SetRepairCommandEnabled(true);
+    UnloadSecondaryForms();
+    ResetItemViews();
+}
+
+void frmMain::CatalogClosed()
+{
+    ClearTexts();
+    SetCloseCommandEnabled(false);
+    SetRepairCommandEnabled(true);
+}
+
+void frmMain::ShowOpenedSubject(const Subject& subject, int viewType)
+{
+    m_itemView->SetSubject(subject);
+    m_itemView->SetViewType(viewType);
+    m_itemView->RefreshView();
+}
+
+void frmMain::ShowChangedItem(int categoryId)
+{
+    const Category* shown = m_itemView->HasSubject() ? m_itemView->subject()->category() : nullptr;
+    if (shown && shown->ID() == categoryId && m_itemView->GridExControl()->IsBound())
+        m_itemView->GridExControl()->Refetch();
 }
 
 QAction* frmMain::AddCommand(QMenu* menu, const QString& caption, const QString& icon, const QKeySequence& shortcut)
@@ -350,7 +398,7 @@ void frmMain::BuildBody()
     m_itemViewPane->layout()->addWidget(m_itemView);
     m_itemView->Setup();
     connect(m_itemView, &ctlItemView::UpdateCount, this, &frmMain::UpdateCount);
-    ItemViewInterface::SetMain(m_itemView);
+    m_itemView->SetEditorWindows(m_editorWindows.get());
     m_actionsMenu = m_itemView->Menu();
     if (QToolButton* actions = MenuButton(QStringLiteral("&Actions")))
         actions->setMenu(m_actionsMenu);
@@ -377,6 +425,7 @@ void frmMain::BuildBody()
     m_itemEditor->setObjectName(QStringLiteral("ItemEditorControl"));
     m_itemEditor->SetCloseButtonVisible(false);
     m_itemEditor->Setup();
+    m_itemEditor->SetEditorWindows(m_editorWindows.get());
     editorLayout->addWidget(m_itemEditor, 1);
     connect(m_itemEditor, &ctlItemEditor::CloseClick, this, [this] { SetItemEditorVisible(false); });
     connect(m_itemView, &ctlItemView::Click, this, &frmMain::ShowItemInEditor);
@@ -524,13 +573,6 @@ void frmMain::SetRepairCommandEnabled(bool enabled)
     Command(QStringLiteral("Repair/Compact"))->setEnabled(enabled);
 }
 
-void frmMain::SetPasswordCommand(const QString& caption, const QString& tag)
-{
-    QAction* password = Command(QStringLiteral("Password"));
-    password->setText(caption);
-    password->setData(tag);
-}
-
 void frmMain::UnloadSecondaryForms()
 {
     // Most recently opened first; the main window stays.
@@ -552,14 +594,11 @@ void frmMain::ClearTexts()
     SetHeader(QStringLiteral("Subject View"), QPixmap());
 }
 
-void frmMain::SetSubjectViewEnabled(bool enabled)
-{
-    m_subjectView->SetEnabled(enabled);
-}
-
 void frmMain::ShowOpenDialog()
 {
     frmOpen dialog(this);
+    // Cancelled with no catalog open, nothing is there for the catalog's commands to act on.
+    connect(&dialog, &frmOpen::CancelledWithoutCatalog, this, [this] { EnableCatalogCommands(false); });
     Ui().ProcessEvents();
     dialog.exec();
 }
@@ -635,6 +674,7 @@ void frmMain::closeEvent(QCloseEvent* event)
 void frmMain::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
+    Catalog().SetMainWindowSize({PixelsToTwips(width()), PixelsToTwips(height())});
     if (isMinimized() || !isVisible())
         return;
     centralWidget()->layout()->activate();

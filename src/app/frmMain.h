@@ -3,13 +3,13 @@
 
 #include <memory>
 
-class CategoryImageList;
 class QAction;
 class QFrame;
 class QLabel;
 class QMenu;
 class QSplitter;
 class QToolButton;
+class Subject;
 class GuiEditorWindows;
 class ctlItemEditor;
 class ctlItemView;
@@ -39,16 +39,8 @@ public:
     QString HeaderCaption() const;
     void SetHeader(const QString& caption, const QPixmap& picture);
     void RefreshRight();
-    void ResetItemViews();
-
-    // Window steps of the catalog's open and close sequences.
+    // Switches the commands that need an open catalog.
     void EnableCatalogCommands(bool enabled);
-    void SetCloseCommandEnabled(bool enabled);
-    void SetRepairCommandEnabled(bool enabled);
-    void SetPasswordCommand(const QString& caption, const QString& tag);
-    void UnloadSecondaryForms();
-    void ClearTexts();
-    void SetSubjectViewEnabled(bool enabled);
 
     // Commands, by their captions without "&" ("Open", "Close", "Quick Search...", ...), for the toolbar,
     // the menus and tests.
@@ -57,11 +49,9 @@ public:
     QMenu* ActionsMenu() const { return m_actionsMenu; }
     QMenu* HelpMenu() const { return m_helpMenu; }
     QToolButton* MenuButton(const QString& caption) const;
-    // The subject tree on the left; the catalog object's subject view.
+    // The subject tree on the left, following the catalog.
     ctlSubjectView* SubjectView() const { return m_subjectView; }
-    // The small image list the subject tree and the header draw from, with the categories' pictures.
-    CategoryImageList* Images() const { return m_images.get(); }
-    // The item grid at the top right; the model's main item view.
+    // The item grid at the top right; it shows the subject the catalog announces as opened.
     ctlItemView* ItemView() const { return m_itemView; }
     // The item editor pane at the bottom right, following the item list's current item.
     ctlItemEditor* ItemEditor() const { return m_itemEditor; }
@@ -78,6 +68,18 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void FollowCatalog();
+    // Steps of the catalog's open and close sequences.
+    void CatalogOpened();
+    void CatalogClosing();
+    void CatalogClosed();
+    void ShowOpenedSubject(const Subject& subject, int viewType);
+    void ShowChangedItem(int categoryId);
+    void ResetItemViews();
+    void SetCloseCommandEnabled(bool enabled);
+    void SetRepairCommandEnabled(bool enabled);
+    void UnloadSecondaryForms();
+    void ClearTexts();
     void BuildCommandRow();
     void BuildMenus();
     void BuildToolbar(QWidget* row);
@@ -101,7 +103,6 @@ private:
     QSplitter* m_vertical = nullptr;   // subject view | right side
     QSplitter* m_horizontal = nullptr; // item view / item editor pane
     ctlSubjectView* m_subjectView = nullptr;
-    std::unique_ptr<CategoryImageList> m_images;
     QWidget* m_itemViewPane = nullptr;
     ctlItemView* m_itemView = nullptr;
     QWidget* m_editorPane = nullptr;

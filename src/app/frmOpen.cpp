@@ -118,7 +118,7 @@ void frmOpen::OkClicked()
 void frmOpen::CancelClicked()
 {
     if (!Catalog().Loaded())
-        Ui().EnableCatalogCommands(false);
+        Q_EMIT CancelledWithoutCatalog();
     reject();
 }
 

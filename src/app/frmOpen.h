@@ -25,6 +25,10 @@ public:
     void OkClicked();
     void CancelClicked();
 
+Q_SIGNALS:
+    // Cancel was pressed while no catalog is open.
+    void CancelledWithoutCatalog();
+
 private:
     void FillFileList();
     void TabChanged(int index);

@@ -3,7 +3,6 @@
 #include "app/frmMain.h"
 #include "app/modFileAssociation.h"
 #include "app/modFileOperations.h"
-#include "tree/ctlSubjectView.h"
 
 #include <QApplication>
 
@@ -16,8 +15,6 @@ int main(int argc, char* argv[])
 
     modFileAssociation::RegisterFileType(QStringLiteral(".kst"));
     frmMain main;
-    // Every catalog that opens builds its subject tree in the main window.
-    Catalog().Subjects = main.SubjectView();
     GuiUserInterface ui(&main);
     SetUi(&ui);
     main.show();

@@ -1,21 +1,19 @@
 #include "items/GuiEditorWindows.h"
 
+#include "app/clsCatalog.h"
 #include "items/ctlItemEditor.h"
 #include "items/frmEdit.h"
 #include "model/Subject.h"
 
 #include <QCoreApplication>
 
-GuiEditorWindows::GuiEditorWindows(QWidget* owner) : m_owner(owner)
+GuiEditorWindows::GuiEditorWindows(QWidget* owner, clsCatalog& catalog) : m_owner(owner)
 {
-    SetMain(this);
+    connect(&catalog, &clsCatalog::CategoryRemoving, this, &GuiEditorWindows::CloseEditorsOfCategory);
+    connect(&catalog, &clsCatalog::ItemRemoved, this, &GuiEditorWindows::CloseEditorWindow);
 }
 
-GuiEditorWindows::~GuiEditorWindows()
-{
-    if (Main() == this)
-        SetMain(nullptr);
-}
+GuiEditorWindows::~GuiEditorWindows() = default;
 
 QList<frmEdit*> GuiEditorWindows::Windows() const
 {
@@ -57,6 +55,8 @@ bool GuiEditorWindows::BringEditorWindowToFront(int categoryId, int itemId)
 void GuiEditorWindows::OpenEditorWindow(const Subject& subject, int itemId, bool isNew)
 {
     auto* window = new frmEdit(subject, itemId, isNew, m_owner);
+    // Items opened from the window's own lists open in windows of their own too.
+    window->Editor()->SetEditorWindows(this);
     m_windows.append(window);
     window->show();
     QCoreApplication::processEvents();

@@ -9,6 +9,7 @@
 #include "controls/ctlDataGrid.h"
 #include "controls/ctlImageViewer.h"
 #include "controls/frmFontDialog.h"
+#include "items/GuiEditorWindows.h"
 #include "items/ItemCommands.h"
 #include "items/ItemStatements.h"
 #include "items/ctlItemView.h"
@@ -254,6 +255,7 @@ QWidget* ctlItemEditor::BuildSubItemsTab()
     toolbar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     layout->addWidget(Header(page, m_subCategory, toolbar));
     m_subItemView = new ctlItemView(page);
+    m_subItemView->SetEditorWindows(m_editorWindows);
     m_subItemView->setObjectName(QStringLiteral("SubItemView"));
     m_subItemView->SetViewType(ctlItemView::SubItems);
     layout->addWidget(m_subItemView, 1);
@@ -270,6 +272,14 @@ QWidget* ctlItemEditor::BuildSubItemsTab()
 }
 
 // ---- The item and its tabs -------------------------------------------------------------------------------
+
+void ctlItemEditor::SetEditorWindows(GuiEditorWindows* windows)
+{
+    m_editorWindows = windows;
+    for (ctlItemView* view : {m_valueView, m_subItemView, m_peopleLinkView})
+        if (view)
+            view->SetEditorWindows(windows);
+}
 
 void ctlItemEditor::Setup()
 {

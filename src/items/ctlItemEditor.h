@@ -2,6 +2,7 @@
 #include "model/Subject.h"
 
 #include <QHash>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -17,6 +18,7 @@ class QToolBar;
 class QToolButton;
 class Recordset;
 class ctlImageViewer;
+class GuiEditorWindows;
 class ctlItemView;
 
 // One item in tabs: its values as a card, its memos as rich text, its pictures, its sub-items and, for a
@@ -53,6 +55,8 @@ public:
     QString CurrentMemoField() const;
     QString CurrentMediaField() const;
     void SetCloseButtonVisible(bool visible);
+    // The stand-alone editor windows that items opened from this editor's lists open in.
+    void SetEditorWindows(GuiEditorWindows* windows);
 
     // The parts, for the hosts and for tests.
     QTabWidget* Tabs() const { return m_tabs; }
@@ -120,6 +124,7 @@ private:
 
     QTabWidget* m_tabs = nullptr;
     QWidget* m_linksPage = nullptr;
+    QPointer<GuiEditorWindows> m_editorWindows;
     ctlItemView* m_valueView = nullptr;
     ctlItemView* m_subItemView = nullptr;
     ctlItemView* m_peopleLinkView = nullptr;

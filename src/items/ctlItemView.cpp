@@ -1,7 +1,7 @@
 #include "items/ctlItemView.h"
 
 #include "app/clsCatalog.h"
-#include "controls/CategoryImageList.h"
+#include "controls/CategoryPicture.h"
 #include "controls/GridCardView.h"
 #include "controls/GridColumn.h"
 #include "controls/GridImages.h"
@@ -159,8 +159,6 @@ ctlItemView::~ctlItemView()
     for (QAbstractItemView* view :
          {static_cast<QAbstractItemView*>(m_grid->TableView()), static_cast<QAbstractItemView*>(m_grid->CardView())})
         view->selectionModel()->disconnect(this);
-    if (ItemViewInterface::Main() == this)
-        ItemViewInterface::SetMain(nullptr);
 }
 
 void ctlItemView::SetSubject(const Subject& subject)
@@ -496,8 +494,7 @@ void ctlItemView::SetPic()
     while (m_grid->ImageCount() > GridImages::StandardCount)
         m_grid->RemoveImage(m_grid->ImageCount());
     Category* category = m_subject ? m_subject->category() : nullptr;
-    const auto* images = dynamic_cast<const CategoryImageList*>(CategoryImageListInterface::Main());
-    QPixmap picture = category && images ? images->Pixmap(category->DBName()) : QPixmap();
+    QPixmap picture = category ? CategoryPicture::Of(*category) : QPixmap();
     if (picture.isNull())
         picture = GridImages::Record();
     m_grid->AddImage(picture);

@@ -1,8 +1,8 @@
 #pragma once
-#include "model/ItemViewInterface.h"
 #include "model/Subject.h"
 
 #include <QHash>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -12,6 +12,7 @@
 
 class Category;
 class GridColumn;
+class GuiEditorWindows;
 class QAction;
 class QMenu;
 class Transaction;
@@ -21,7 +22,7 @@ class ctlDataGrid;
 // The grid of items: one category's records (or the Relational category's links) bound to the catalog file,
 // with columns built from the category's columns at every load and sorted by the title column, and the
 // commands that act on the items: open, add, edit in place, delete, move, link.
-class ctlItemView : public QWidget, public ItemViewInterface
+class ctlItemView : public QWidget
 {
     Q_OBJECT
 public:
@@ -39,23 +40,22 @@ public:
     ~ctlItemView() override;
 
     // Assigning a subject loads nothing; RefreshView does.
-    void SetSubject(const Subject& subject) override;
+    void SetSubject(const Subject& subject);
     bool HasSubject() const { return m_subject.has_value(); }
     // The subject shown.
     const std::optional<Subject>& subject() const { return m_subject; }
     // The subject of the current item: the shown subject, except for a relational link, whose item lives in
     // its own category (that category's root).
     std::optional<Subject> ItemSubject() const;
-    void SetViewType(int viewType) override;
+    void SetViewType(int viewType);
     int ViewType() const { return m_viewType; }
 
     // Loads the subject's items; a query passed in (the advanced search's) replaces the subject's own. The
     // people-link list (view type 6) shows the items naming personName, which is kept for later loads.
-    void RefreshView() override { RefreshView(nullptr); }
+    void RefreshView() { RefreshView(nullptr); }
     void RefreshView(clsQuery* query, const QString& personName = QString());
     // Commits a pending edit and empties the grid; dataOnly keeps the subject so that RefreshView reloads it.
-    void Reset() override { Reset(false); }
-    void Reset(bool dataOnly);
+    void Reset(bool dataOnly = false);
     void Setup() { Reset(false); }
 
     // The current row's item: its [RecordID] for relational links, its [ID] otherwise; 0 for none.
@@ -82,6 +82,9 @@ public:
     QAction* MenuEntry(const QString& name) const;
     // Brings the menu's enabling up to date with the subject and the selection.
     void UpdateMenuState();
+
+    // The stand-alone editor windows items open in; without them a new item is edited in the grid.
+    void SetEditorWindows(GuiEditorWindows* windows);
 
     // ---- Item commands ------------------------------------------------------------------------------------
     // Opens the item in its editor window; itemId 0 first makes a new item under parentId.
@@ -158,6 +161,7 @@ private:
     static bool CompletesCell(const GridColumn* column);
 
     ctlDataGrid* m_grid = nullptr;
+    QPointer<GuiEditorWindows> m_editorWindows;
     QMenu* m_menu = nullptr;
     QHash<QString, QAction*> m_entries;
     std::optional<Subject> m_subject;

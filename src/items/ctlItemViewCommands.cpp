@@ -7,6 +7,7 @@
 #include "controls/GridRecordset.h"
 #include "controls/ShellOpen.h"
 #include "controls/ctlDataGrid.h"
+#include "items/GuiEditorWindows.h"
 #include "items/GuiPublish.h"
 #include "items/InternetAddress.h"
 #include "items/ItemCommands.h"
@@ -16,7 +17,6 @@
 #include "items/frmSingleValueSelect.h"
 #include "model/Categories.h"
 #include "model/Category.h"
-#include "model/ItemEditorWindowsInterface.h"
 #include "model/clsColumn.h"
 #include "platform/Database.h"
 #include "platform/UserInterface.h"
@@ -54,6 +54,11 @@ void ctlItemView::OpenCurrentItem()
     OpenItem(id, m_viewType == SubItems ? ParentID : 0);
 }
 
+void ctlItemView::SetEditorWindows(GuiEditorWindows* windows)
+{
+    m_editorWindows = windows;
+}
+
 void ctlItemView::OpenItem(int itemId, int parentId)
 {
     const std::optional<Subject> subject = ItemSubject();
@@ -62,7 +67,7 @@ void ctlItemView::OpenItem(int itemId, int parentId)
     if (!category || !db)
         return;
     BusyPointer busy;
-    ItemEditorWindowsInterface* windows = ItemEditorWindowsInterface::Main();
+    GuiEditorWindows* windows = m_editorWindows;
     bool isNew = false;
     if (itemId != 0) {
         if (modDBOperations::QueryCount(QStringLiteral("SELECT COUNT(*) FROM [") + category->DBName() +
@@ -248,8 +253,8 @@ void ctlItemView::RowAboutToBeDeleted(int row)
     const int itemId = m_grid->RowValue(row, id->Index()).toInt();
     if (category->CType() != Category::Relational)
         ItemCommands::DeleteRelationalLinks(*db, category->ID(), itemId);
-    if (ItemEditorWindowsInterface* windows = ItemEditorWindowsInterface::Main())
-        windows->CloseEditorWindow(category->ID(), itemId);
+    // Its editor window, wherever one is open, closes with it.
+    Q_EMIT Catalog().ItemRemoved(category->ID(), itemId);
 }
 
 void ctlItemView::RowsDeleted()

@@ -7,7 +7,6 @@
 #include "items/ctlItemEditor.h"
 #include "items/ctlItemView.h"
 #include "model/Category.h"
-#include "model/ItemViewInterface.h"
 #include "model/Subject.h"
 
 #include <QCloseEvent>
@@ -66,10 +65,8 @@ void frmEdit::closeEvent(QCloseEvent* event)
             Catalog().SetSetting(clsCatalog::ItemEditorWidth, GridTwips::FromPixelsX(width(), this));
         }
     }
-    // The item list shows what was saved: a new item's values, and an existing item's changed ones too.
-    if (auto* list = dynamic_cast<ctlItemView*>(ItemViewInterface::Main()))
-        if (list->HasSubject() && list->subject()->category() && list->subject()->category()->ID() == m_categoryId &&
-            list->GridExControl()->IsBound())
-            list->GridExControl()->Refetch();
+    // The item lists show what was saved: a new item's values, and an existing item's changed ones too.
+    if (m_categoryId != 0)
+        Q_EMIT Catalog().ItemChanged(m_categoryId, m_itemId);
     event->accept();
 }

@@ -1,10 +1,10 @@
 #include "items/frmMoveToSubject.h"
 
 #include "app/clsCatalog.h"
-#include "controls/CategoryImageList.h"
 #include "controls/WindowHelpers.h"
 #include "model/Category.h"
 #include "model/Subject.h"
+#include "model/SubjectTreeBuilder.h"
 #include "storage/modDBOperations.h"
 #include "tree/ctlSubjectView.h"
 
@@ -45,7 +45,7 @@ frmMoveToSubject::frmMoveToSubject(Category& category, bool relationalLinks, QWi
     m_tree->SetCaption(relationalLinks ? QStringLiteral("Create relational links in:")
                                        : QStringLiteral("Move item(s) to selected subject:"));
     m_tree->SetSelectionOnly(true);
-    m_tree->Setup(dynamic_cast<const CategoryImageList*>(CategoryImageListInterface::Main()));
+    m_tree->Setup();
     m_tree->setMinimumSize(320, 300);
     layout->addWidget(m_tree, 1);
 
@@ -69,7 +69,7 @@ frmMoveToSubject::frmMoveToSubject(Category& category, bool relationalLinks, QWi
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_tree->Tree(), &QTreeWidget::currentItemChanged, this, &frmMoveToSubject::SelectionChanged);
 
-    m_category.BuildSubjects(m_tree);
+    SubjectTreeBuilder(*m_tree, false).BuildCategory(m_category);
     m_tree->Sort();
     m_tree->Expand();
     WindowHelpers::ApplyFont(this);

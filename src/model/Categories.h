@@ -1,6 +1,8 @@
 #pragma once
 #include "model/Category.h"
 
+#include <QList>
+
 #include <memory>
 #include <vector>
 
@@ -15,8 +17,10 @@ public:
     // nullptr when no category has that ID.
     Category* Item(int id) const;
     // With destroy, deletes the category from its catalog for good (its subjects, the relational links to
-    // its items, its row, its column settings and its data table) before dropping it from the collection.
-    void Remove(int id, bool destroy = false);
+    // its items, its row, its column settings and its data table) in one transaction before dropping it
+    // from the collection; its sub categories move to the root. A failure part way leaves the catalog and
+    // the collection as they were. An ID not in the collection is no error.
+    DbError Remove(int id, bool destroy = false);
     void Clear();
     int Count() const { return int(m_items.size()); }
 
@@ -31,7 +35,7 @@ public:
 
 private:
     Category* FirstOfType(int type) const;
-    void Destroy(Category& removed);
+    DbError Destroy(Category& removed, QList<int>* formerChildren);
 
     std::vector<std::unique_ptr<Category>> m_items;
 };

@@ -2,16 +2,10 @@
 
 #include "app/clsCatalog.h"
 #include "model/Categories.h"
-#include "model/CategoryImageListInterface.h"
-#include "model/ItemEditorWindowsInterface.h"
 #include "model/Subject.h"
-#include "model/SubjectViewInterface.h"
 #include "platform/Database.h"
 #include "storage/modBinaryField.h"
 #include "storage/modDBOperations.h"
-
-#include <QFile>
-#include <QFileInfo>
 
 namespace
 {
@@ -125,12 +119,26 @@ DbError Category::SetParent(int parentId)
                                                QStringLiteral("0"), true)
                        .toInt();
     }
-    if (DbError error = Update(QStringLiteral("[Parent] = ") + QString::number(parentId)))
+    if (DbError error = StoreParent(parentId); !error.ok())
         return error;
-    UpdateParent();
+    Q_EMIT Catalog().CategoryChanged(m_id);
+    return {};
+}
+
+DbError Category::StoreParent(int parentId)
+{
+    if (!m_db)
+        return {DbErrorNumber::NotOpen, QStringLiteral("The category belongs to no open catalog.")};
+    Transaction transaction(*m_db);
+    if (!transaction.error().ok())
+        return transaction.error();
+    if (DbError error = Update(QStringLiteral("[Parent] = ") + QString::number(parentId)); !error.ok())
+        return error;
     const Result<int> items =
         m_db->Execute(QStringLiteral("UPDATE [") + DBName() + QStringLiteral("] SET [ParentID] = 0"));
-    return items ? DbError{} : items.error();
+    if (!items)
+        return items.error();
+    return transaction.Commit();
 }
 
 bool Category::DrawFromParent() const
@@ -153,9 +161,7 @@ DbError Category::SetTreeHidden(bool hidden)
     if (DbError error =
             Update(QStringLiteral("[Hidden] = ") + (hidden ? QStringLiteral("True") : QStringLiteral("False"))))
         return error;
-    // Rebuilding the node also rebuilds the sub categories that hung below it, wherever they now belong.
-    QSet<int> done;
-    RebuildNodes(done);
+    Q_EMIT Catalog().CategoryChanged(m_id);
     return {};
 }
 
@@ -210,8 +216,6 @@ QString Category::ImageMainSelected() const
 
 Subject Category::RootSubject() const
 {
-    if (SubjectViewInterface* view = Catalog().Subjects)
-        return view->Item(DBName());
     return Subject(DBName());
 }
 
@@ -252,19 +256,27 @@ void Category::LoadValues()
     m_name = Lookup(QStringLiteral("Name"));
     m_type = Lookup(QStringLiteral("Type"), QStringLiteral("0")).toInt();
     m_titleColumn = Lookup(QStringLiteral("TitleColumn"));
-    SetListImage(false, QString());
 }
 
-DbError Category::SetListImage(bool newImage, const QString& filePath)
+Result<QByteArray> Category::StoredIcon() const
 {
-    CategoryImageListInterface* list = CategoryImageListInterface::Main();
-    if (!list && !newImage && filePath.isEmpty())
-        return {}; // no picture to set and nothing to store
-    if (list && !list->HasImage(DBName()))
-        list->SetBuiltInCopy(DBName(), QStringLiteral("Plain Document"));
+    if (!m_db)
+        return DbError{DbErrorNumber::NotOpen, QStringLiteral("The category belongs to no open catalog.")};
+    Result<std::unique_ptr<Recordset>> opened = m_db->OpenRecordset(
+        QStringLiteral("SELECT [BinImageMain] FROM [Categories] WHERE [ID] = ") + QString::number(m_id),
+        RecordsetType::Snapshot, true);
+    if (!opened)
+        return opened.error();
+    const Recordset& rs = *opened.value();
+    if (rs.Eof())
+        return DbError{DbErrorNumber::NoCurrentRecord, QStringLiteral("The category %1 has no row.").arg(m_id)};
+    return modBinaryField::ReadStoredFile(rs, 0);
+}
+
+DbError Category::SetIconFile(const QString& filePath)
+{
     if (!m_db)
         return {DbErrorNumber::NotOpen, QStringLiteral("The category belongs to no open catalog.")};
-
     Result<std::unique_ptr<Recordset>> opened = m_db->OpenRecordset(
         QStringLiteral("SELECT [BinImageMain] FROM [Categories] WHERE [ID] = ") + QString::number(m_id),
         RecordsetType::Dynaset);
@@ -273,49 +285,19 @@ DbError Category::SetListImage(bool newImage, const QString& filePath)
     Recordset& rs = *opened.value();
     if (rs.Eof())
         return {DbErrorNumber::NoCurrentRecord, QStringLiteral("The category %1 has no row.").arg(m_id)};
-
-    // Each stored icon replaces the one before: appending to a field that holds a file would join them.
-    const auto store = [&rs](const QString& path) -> DbError {
-        if (DbError error = rs.Edit())
-            return error;
-        if (DbError error = rs.SetValue(0, QVariant()))
-            return error;
-        if (DbError error = modBinaryField::StoreFileInField(rs, 0, path)) {
-            rs.CancelUpdate();
-            return error;
-        }
-        return rs.Update();
-    };
-    if (newImage && list) {
-        const QString chosen =
-            list->ChooseIconFile(QStringLiteral("Select an Icon..."), QStringLiteral("Icons (*.ico)|*.ico"));
-        if (!chosen.isEmpty() && QFileInfo(chosen).isFile())
-            if (DbError error = store(chosen))
-                return error;
+    // The stored icon replaces the one before: appending to a field that holds a file would join them.
+    if (DbError error = rs.Edit(); !error.ok())
+        return error;
+    DbError error = rs.SetValue(0, QVariant());
+    if (error.ok())
+        error = modBinaryField::StoreFileInField(rs, 0, filePath);
+    if (!error.ok()) {
+        rs.CancelUpdate();
+        return error;
     }
-    if (!filePath.isEmpty())
-        if (DbError error = store(filePath))
-            return error;
-
-    if (!list)
-        return {};
-    switch (m_type) {
-    case People:
-        list->SetBuiltInCopy(DBName(), QStringLiteral("Person"));
-        break;
-    case Relational:
-        list->SetBuiltInCopy(DBName(), QStringLiteral("Relational"));
-        break;
-    default:
-        if (rs.FieldSize(0) > 0) {
-            const Result<QString> file = modBinaryField::ExtractFieldToFile(rs, 0);
-            if (!file)
-                return file.error();
-            list->LoadFromFile(DBName(), *file);
-            QFile::remove(*file);
-        }
-        break;
-    }
+    if (error = rs.Update(); !error.ok())
+        return error;
+    Q_EMIT Catalog().CategoryPictureChanged(m_id);
     return {};
 }
 
@@ -325,99 +307,6 @@ bool Category::IsParentOf(int categoryId) const
                m_db, QStringLiteral("SELECT [Parent] FROM [Categories] WHERE [ID] = ") + QString::number(categoryId),
                QStringLiteral("0"), true)
                .toInt() == m_id;
-}
-
-void Category::PlaceNode()
-{
-    SubjectViewInterface* view = Catalog().Subjects;
-    if (!view || !view->HasNode(DBName()))
-        return;
-    const Category* parent = IsChild() ? Catalog().categories().Item(Parent()) : nullptr;
-    // Under a hidden parent, or one the tree refuses, the category stays at the root.
-    if (parent && parent != this && !TreeHidden() && !parent->TreeHidden() && view->HasNode(parent->DBName()) &&
-        view->MoveNode(DBName(), parent->DBName()))
-        return;
-    view->MoveNode(DBName(), QString());
-}
-
-void Category::RebuildNodes(QSet<int>& done)
-{
-    SubjectViewInterface* view = Catalog().Subjects;
-    if (!view || done.contains(m_id))
-        return;
-    done.insert(m_id);
-    // Removing the node takes the nodes of the sub categories below it along; they are built again too.
-    ClearSubjects();
-    BuildSubjects(view);
-    PlaceNode();
-    for (const auto& category : Catalog().categories())
-        if (category.get() != this && IsParentOf(category->ID()))
-            category->RebuildNodes(done);
-    view->Sort();
-}
-
-void Category::UpdateParent()
-{
-    SubjectViewInterface* view = Catalog().Subjects;
-    if (!view)
-        return;
-    if (IsChild()) {
-        PlaceNode();
-        view->Sort();
-        return;
-    }
-    QSet<int> done;
-    RebuildNodes(done);
-}
-
-void Category::BuildSubjects(SubjectViewInterface* view)
-{
-    if (!view)
-        return;
-    const bool hidden = TreeHidden();
-    if (!(hidden && view == Catalog().Subjects)) {
-        const QString icon = m_type == People       ? QStringLiteral("People")
-                             : m_type == Relational ? QStringLiteral("Relational")
-                                                    : QStringLiteral("Special Folder");
-        view->AddNode(QString(), DBName(), m_name, DBName(), icon, icon);
-    }
-    if (hidden || !m_db)
-        return;
-
-    Result<std::unique_ptr<Recordset>> rows = m_db->OpenRecordset(
-        QStringLiteral("SELECT * FROM [Tree] WHERE [CID] = ") + QString::number(m_id) + QLatin1Char(';'),
-        RecordsetType::Snapshot, true);
-    if (!rows)
-        return;
-    QList<QPair<qint64, qint64>> nesting;
-    QSet<qint64> ids;
-    for (Recordset& rs = *rows.value(); !rs.Eof(); rs.MoveNext()) {
-        const qint64 id = rs.Value(QStringLiteral("ID")).toLongLong();
-        const bool isQuery = rs.Value(QStringLiteral("Type")).toInt() == 1;
-        view->AddNode(DBName(), QString::number(id) + QLatin1Char('A'), rs.Value(QStringLiteral("Subject")).toString(),
-                      id, isQuery ? QStringLiteral("Magnify") : ImageMain(),
-                      isQuery ? QStringLiteral("Magnify") : ImageMainSelected());
-        ids.insert(id);
-        nesting.append({id, rs.Value(QStringLiteral("ParentID")).toLongLong()});
-    }
-    // A subject hangs under its parent subject when that subject is one of this category's; otherwise
-    // (0, empty, deleted, another category's) directly under the category node.
-    for (const auto& [id, parent] : nesting)
-        if (parent != 0 && parent != id && ids.contains(parent))
-            view->MoveNode(QString::number(id) + QLatin1Char('A'), QString::number(parent) + QLatin1Char('A'));
-    view->Sort();
-}
-
-void Category::ClearSubjects()
-{
-    if (SubjectViewInterface* view = Catalog().Subjects)
-        view->Remove(DBName());
-}
-
-void Category::ClearItems()
-{
-    if (ItemEditorWindowsInterface* windows = ItemEditorWindowsInterface::Main())
-        windows->CloseEditorsOfCategory(m_id);
 }
 
 DbError Category::ResetColumns()

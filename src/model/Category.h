@@ -1,7 +1,9 @@
 #pragma once
 #include "model/clsColumns.h"
 #include "platform/DbError.h"
+#include "platform/Result.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QPair>
 #include <QSet>
@@ -10,7 +12,6 @@
 class Categories;
 class Database;
 class Subject;
-class SubjectViewInterface;
 
 // One category of a catalog: a kind of record with its own data table ("ktbl" + ID), its own columns and
 // its own subject tree. Only the name, the type and the title column are kept in memory; every other
@@ -44,9 +45,9 @@ public:
     DbError SetSingleDisplay(const QString& text);
     // The parent category's ID, 0 for none.
     int Parent() const;
-    // Records the parent, places the category's node under it (or at the root) and makes every item of
-    // the category a top-level item. A parent that is the category itself or one of its sub categories
-    // is refused: the tree could not show the loop.
+    // Records the parent and makes every item of the category a top-level item, then announces the
+    // change. A parent that is the category itself or one of its sub categories is refused: the tree could
+    // not show the loop.
     DbError SetParent(int parentId);
     bool DrawFromParent() const;
     DbError SetDrawFromParent(bool on);
@@ -65,7 +66,7 @@ public:
     // Icon names of the category's plain subjects, normal and selected.
     QString ImageMain() const;
     QString ImageMainSelected() const;
-    // The category's root subject, as the main subject view makes it.
+    // The category's root subject.
     Subject RootSubject() const;
     // The category's columns; filled on first use.
     clsColumns& Columns();
@@ -75,21 +76,17 @@ public:
     // the Relational category excepted.
     Categories ChildList() const;
 
-    // Binds the columns and reads the cached values, then sets the category's picture.
+    // Binds the columns and reads the cached values.
     void LoadValues();
-    // Sets the category's picture in the main window's category image list; with newImage the user first
-    // chooses an icon file, with filePath that file is stored as the category's icon.
-    DbError SetListImage(bool newImage, const QString& filePath);
+    // The icon file stored as the category's picture, as its bytes; empty when none is stored.
+    Result<QByteArray> StoredIcon() const;
+    // Stores the file as the category's icon, replacing any stored before, and announces the new picture.
+    DbError SetIconFile(const QString& filePath);
     bool IsParentOf(int categoryId) const;
-    // Places the category's node in the main subject view: under its parent's node when it has a parent
-    // and neither is hidden, otherwise built again at the root; its sub categories follow it.
-    void UpdateParent();
-    // Adds the category's node and its subjects' nodes to the view.
-    void BuildSubjects(SubjectViewInterface* view);
-    // Removes the category's node, with everything below it, from the main subject view.
-    void ClearSubjects();
-    // Closes the stand-alone item editors that show the category's items.
-    void ClearItems();
+    // Records the parent and makes every item of the category a top-level item, in one transaction,
+    // without the loop check and without announcing it: for a caller that announces after its own
+    // transaction.
+    DbError StoreParent(int parentId);
     DbError ResetColumns();
     // Empties the column collection so that it is read again on next use.
     void ForgetColumns() { m_columns.Clear(); }
@@ -102,8 +99,6 @@ private:
     QString Lookup(const QString& field, const QString& defaultValue = QString(), bool emptyIsDefault = false) const;
     DbError Update(const QString& assignment) const;
     DbError UpdateText(const QString& field, const QString& text) const;
-    void PlaceNode();
-    void RebuildNodes(QSet<int>& done);
 
     int m_id;
     Database* m_db;

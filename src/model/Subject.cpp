@@ -3,7 +3,6 @@
 #include "app/clsCatalog.h"
 #include "model/Category.h"
 #include "model/GroupingInterface.h"
-#include "model/ItemViewInterface.h"
 #include "model/SubjectViewInterface.h"
 #include "model/clsQuery.h"
 #include "platform/Database.h"
@@ -104,12 +103,6 @@ clsQuery Subject::Query() const
     return query;
 }
 
-void Subject::MakeSelected() const
-{
-    if (SubjectViewInterface* view = Catalog().Subjects)
-        view->SetSelected(m_id);
-}
-
 bool Subject::Rename(const QString& newName) const
 {
     if (modDBOperations::IsInvalidName(newName)) {
@@ -128,7 +121,7 @@ bool Subject::Rename(const QString& newName) const
     }
     if (HasNode()) {
         m_view->SetNodeText(NodeKey(), newName);
-        MakeSelected();
+        m_view->SetSelected(m_id);
     }
     return true;
 }
@@ -196,13 +189,9 @@ bool Subject::OpenSubject() const
                                         "subject's properties."));
         return false;
     }
-    ItemViewInterface* itemView = ItemViewInterface::Main();
-    if (!itemView)
-        return true;
     const Category* owner = category();
-    itemView->SetSubject(*this);
-    itemView->SetViewType(query.IsDefinable() ? 1 : (owner && owner->CType() == Category::Relational ? 4 : 0));
-    itemView->RefreshView();
+    Q_EMIT Catalog().SubjectOpened(*this,
+                                   query.IsDefinable() ? 1 : (owner && owner->CType() == Category::Relational ? 4 : 0));
     return true;
 }
 

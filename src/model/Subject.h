@@ -32,16 +32,14 @@ public:
     // A new query of this subject, filled with its stored criteria.
     clsQuery Query() const;
 
-    // Makes this subject the selected subject of the main subject view.
-    void MakeSelected() const;
-    // Gives the subject (or the category, for a root) a new name. An empty name, or one with "!", "'" or
-    // ".", is refused with a message.
+    // Gives the subject (or the category, for a root) a new name, and its node in the subject's view, which
+    // then selects it. An empty name, or one with "!", "'" or ".", is refused with a message.
     bool Rename(const QString& newName) const;
     // The subjects below this one, depth first: node texts with text, otherwise subject keys. Read from
     // the tree when the subject has a node, else from the database in the order the tree would show.
     HashTable ChildSubjects(bool text) const;
-    // Shows the subject's items in the main item view. False, after the invalid-query message, when the
-    // subject's query cannot run.
+    // Announces the subject as opened, for the main item view to show its items. False, after the
+    // invalid-query message, when the subject's query cannot run.
     bool OpenSubject() const;
     // Moves the subject under newParent (a subject of the same category, or its root). Refused, with
     // nothing written, for a category root, a parent in another category, and the subject itself or one

@@ -6,8 +6,8 @@
 class Subject;
 
 // What the catalog model needs of a subject tree: keyed nodes with text, a tag and two icons, moves
-// between parents, the selection and a few bulk switches. The main window's subject view implements it
-// (and is the catalog object's Subjects); a picker dialog may hold another.
+// between parents, the selection and a few bulk switches. The main window's subject view implements it;
+// a picker dialog may hold another.
 //
 // Node keys: a category's node is keyed by its data table name ("ktbl12"); a subject's node by its
 // [Tree] ID followed by "A" ("57A"), since tree keys must not be numeric. NodeKey() turns a subject key

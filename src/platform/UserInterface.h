@@ -22,19 +22,6 @@ public:
     virtual void ProgressStep() = 0;
     virtual void ProgressClose() = 0;
 
-    // Window steps of the catalog's open and close sequences. The main window implements them;
-    // elsewhere they do nothing.
-    virtual void EnableCatalogCommands(bool /*enabled*/) {}
-    virtual void SetCloseCommandEnabled(bool /*enabled*/) {}
-    virtual void SetRepairCommandEnabled(bool /*enabled*/) {}
-    virtual void SetPasswordCommand(const QString& /*caption*/, const QString& /*tag*/) {}
-    virtual void UnloadSecondaryForms() {}
-    virtual void ResetItemViews() {}
-    virtual void ClearMainWindowTexts() {}
-    virtual void SetSubjectViewEnabled(bool /*enabled*/) {}
-    // Size of the main window in twips, for the item-editor size defaults; 0 when there is none.
-    virtual int MainWindowWidth() const { return 0; }
-    virtual int MainWindowHeight() const { return 0; }
     // Asks for the user name and password of a protected catalog; false refuses the catalog.
     virtual bool VerifyPassword() = 0;
 };

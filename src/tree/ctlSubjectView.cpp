@@ -2,10 +2,10 @@
 
 #include "app/clsCatalog.h"
 #include "app/frmMessage.h"
-#include "controls/CategoryImageList.h"
 #include "controls/IconLibrary.h"
 #include "model/Categories.h"
 #include "model/Category.h"
+#include "model/SubjectTreeKeeper.h"
 #include "platform/Database.h"
 #include "platform/UserInterface.h"
 #include "storage/modDBOperations.h"
@@ -253,17 +253,18 @@ ctlSubjectView::ctlSubjectView(QWidget* parent) : QWidget(parent)
     setMinimumSize(60, m_headerHeight + 40);
 }
 
-ctlSubjectView::~ctlSubjectView()
+ctlSubjectView::~ctlSubjectView() = default;
+
+void ctlSubjectView::FollowCatalog(clsCatalog& catalog)
 {
-    // The catalog object must not reach a view that is gone.
-    if (Catalog().Subjects == this)
-        Catalog().Subjects = nullptr;
+    // Enabled before the keeper builds the tree, which is connected after this.
+    connect(&catalog, &clsCatalog::CatalogLoaded, this, [this] { SetEnabled(true); });
+    connect(&catalog, &clsCatalog::CatalogClosed, this, [this] { SetEnabled(false); });
+    new SubjectTreeKeeper(catalog, *this, this);
 }
 
-void ctlSubjectView::Setup(const CategoryImageList* images, MainWindowHooks hooks,
-                           std::function<int()> itemViewHeaderHeight)
+void ctlSubjectView::Setup(MainWindowHooks hooks, std::function<int()> itemViewHeaderHeight)
 {
-    m_images = images;
     m_hooks = std::move(hooks);
     m_itemViewHeaderHeight = std::move(itemViewHeaderHeight);
     m_setUp = true;
@@ -352,7 +353,7 @@ QTreeWidgetItem* ctlSubjectView::CategoryNodeOf(QTreeWidgetItem* node) const
 
 QPixmap ctlSubjectView::Picture(const QString& image) const
 {
-    return m_images ? m_images->Pixmap(image) : IconLibrary::Pixmap(image);
+    return IconLibrary::Pixmap(image);
 }
 
 QIcon ctlSubjectView::NodeIcon(const QString& image, const QString& selectedImage) const
@@ -800,8 +801,14 @@ void ctlSubjectView::DeleteSelected()
             frmMessage::ShowMessage(QStringLiteral("Are you sure you'd like to delete the category '") +
                                         category->Name() + QStringLiteral("' and all data contained within it?"),
                                     window(), frmMessage::YesNo);
-        if (answer != UserInterface::No)
-            Catalog().categories().Remove(category->ID(), true);
+        if (answer != UserInterface::No) {
+            const QString name = category->Name();
+            if (DbError error = Catalog().categories().Remove(category->ID(), true); !error.ok()) {
+                frmMessage::ShowMessage(
+                    QStringLiteral("The category '%1' could not be deleted.\n\n%2").arg(name, error.message), window());
+                return;
+            }
+        }
         SetSelected(QString());
         return;
     }

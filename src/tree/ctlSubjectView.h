@@ -11,7 +11,7 @@
 #include <functional>
 #include <optional>
 
-class CategoryImageList;
+class clsCatalog;
 class QAction;
 class QMenu;
 class QTimer;
@@ -40,10 +40,12 @@ public:
     explicit ctlSubjectView(QWidget* parent = nullptr);
     ~ctlSubjectView() override;
 
-    // Attaches the main window's image list and hooks. With itemViewHeaderHeight, each resize gives the
-    // header band that height plus one pixel, so that it lines up with the item view's header.
-    void Setup(const CategoryImageList* images, MainWindowHooks hooks = {},
-               std::function<int()> itemViewHeaderHeight = {});
+    // Attaches the main window's hooks. With itemViewHeaderHeight, each resize gives the header band that
+    // height plus one pixel, so that it lines up with the item view's header.
+    void Setup(MainWindowHooks hooks = {}, std::function<int()> itemViewHeaderHeight = {});
+    // Makes this the catalog's main subject tree: built when a catalog has loaded, kept in step with its
+    // categories, emptied when it closes. Hidden categories are left out.
+    void FollowCatalog(clsCatalog& catalog);
 
     // SubjectViewInterface: what the model uses to fill and change the tree.
     void AddNode(const QString& parentKey, const QString& key, const QString& text, const QVariant& tag,
@@ -151,7 +153,6 @@ private:
     QHash<QString, QAction*> m_entries;
     QTimer* m_hoverTimer = nullptr;
     QHash<QString, QTreeWidgetItem*> m_nodes; // by case-folded node key
-    const CategoryImageList* m_images = nullptr;
     MainWindowHooks m_hooks;
     std::function<int()> m_itemViewHeaderHeight;
     std::optional<Subject> m_selected;

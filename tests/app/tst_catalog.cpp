@@ -26,7 +26,7 @@ private Q_SLOTS:
     void openRefusesDamagedFiles();
     void openWithoutSettingsTableRunsTheUpgradeAndCloses();
     void openShowsProgressPerCategory();
-    void openAndCloseDriveTheWindowSteps();
+    void openAndCloseAreAnnounced();
     void protectedCatalogClosesWhenThePasswordIsRefused();
     void isIdFieldIgnoresCase();
     void userSettingsHaveTheirDefaults();
@@ -69,6 +69,7 @@ void TestCatalog::settingDefaults()
     QFETCH(QString, expected);
     CatalogFixture fx;
     QVERIFY(fx.OpenNew());
+    Catalog().SetMainWindowSize({12000, 9000}); // the editor windows' size follows the main window's
     QVERIFY(fx.db().Execute("DELETE * FROM [Catalog]"));
     QCOMPARE(Catalog().Setting(setting), expected);
 }
@@ -116,9 +117,9 @@ void TestCatalog::editorSizeDefaultsFollowTheMainWindow()
 {
     CatalogFixture fx;
     QVERIFY(fx.OpenNew());
-    fx.ui.mainWidth = 10000;
+    Catalog().SetMainWindowSize({10000, 9000});
     QCOMPARE(Catalog().Setting(clsCatalog::ItemEditorWidth), QString("5000"));
-    fx.ui.mainWidth = 8000;
+    Catalog().SetMainWindowSize({8000, 9000});
     QCOMPARE(Catalog().Setting(clsCatalog::ItemEditorWidth), QString("4000"));
     QVERIFY(!Catalog().SetSetting(clsCatalog::ItemEditorWidth, 7777));
     QCOMPARE(Catalog().Setting(clsCatalog::ItemEditorWidth), QString("7777"));
@@ -232,25 +233,31 @@ void TestCatalog::openShowsProgressPerCategory()
     QCOMPARE(fx.ui.progressMax, 2);
 }
 
-void TestCatalog::openAndCloseDriveTheWindowSteps()
+void TestCatalog::openAndCloseAreAnnounced()
 {
     CatalogFixture fx;
+    QStringList heard;
+    const auto listen = [&](auto signal, const char* name, bool fileOpen) {
+        return QObject::connect(&Catalog(), signal, [&heard, name, fileOpen] {
+            // Listeners of the closing step still reach the file; those of the closed step find it gone.
+            heard << QString(name) + (bool(Catalog().database()) == fileOpen ? "" : " (file state wrong)");
+        });
+    };
+    const QList<QMetaObject::Connection> connections{
+        listen(&clsCatalog::CatalogOpened, "opened", true), listen(&clsCatalog::CatalogLoaded, "loaded", true),
+        listen(&clsCatalog::CatalogClosing, "closing", true), listen(&clsCatalog::CatalogClosed, "closed", false)};
     QVERIFY(fx.OpenNew());
-    QCOMPARE(fx.ui.steps, QStringList{"commands on"});
-    QVERIFY(fx.ui.closeEnabled);
-    QVERIFY(!fx.ui.repairEnabled);
-    QCOMPARE(fx.ui.passwordCaption, QString("Set &Password"));
-    QCOMPARE(fx.ui.passwordTag, QString("2"));
-    fx.ui.steps.clear();
+    QCOMPARE(heard, (QStringList{"opened", "loaded"}));
+    heard.clear();
     Catalog().SetLoaded(false);
-    QCOMPARE(fx.ui.steps, (QStringList{"commands off", "unload forms", "reset views", "clear texts", "tree off"}));
-    QVERIFY(!fx.ui.closeEnabled);
-    QVERIFY(fx.ui.repairEnabled);
+    QCOMPARE(heard, (QStringList{"closing", "closed"}));
     QVERIFY(!Catalog().database());
     QCOMPARE(Catalog().categories().Count(), 0);
     Catalog().SetLoaded(false); // closing twice is harmless
     QVERIFY(!Catalog().Loaded());
     QCOMPARE(fx.ui.busyDepth, 0);
+    for (const QMetaObject::Connection& connection : connections)
+        QObject::disconnect(connection);
 }
 
 void TestCatalog::protectedCatalogClosesWhenThePasswordIsRefused()
@@ -266,8 +273,6 @@ void TestCatalog::protectedCatalogClosesWhenThePasswordIsRefused()
     fx.ui.passwordAccepted = true;
     Catalog().OpenCatalog(clsFile(file));
     QVERIFY(Catalog().Loaded());
-    QCOMPARE(fx.ui.passwordCaption, QString("Unset &Password"));
-    QCOMPARE(fx.ui.passwordTag, QString("3"));
 }
 
 void TestCatalog::isIdFieldIgnoresCase()

@@ -178,22 +178,28 @@ void TestFrmMain::commandsFollowTheCatalogState()
 {
     CatalogFixture fx;
     frmMain window;
-    // The recording interface stands in for the window here; drive the window's steps as the program does.
     QVERIFY(!window.Command("Close")->isEnabled());
     QVERIFY(window.Command("Repair/Compact")->isEnabled());
-    window.EnableCatalogCommands(true);
-    window.SetCloseCommandEnabled(true);
-    window.SetRepairCommandEnabled(false);
-    window.SetPasswordCommand("Unset &Password", "3");
+    QVERIFY(fx.OpenNew());
+    QCOMPARE(window.Command("Password")->text(), QString("Set &Password"));
+    QCOMPARE(window.Command("Password")->data().toString(), QString("2"));
+    // A protected catalog offers to take the protection off.
+    QVERIFY(Catalog().SetSetting(clsCatalog::PasswordProtected, true).ok());
+    Catalog().OpenCatalog(Catalog().File);
+    QVERIFY(Catalog().Loaded());
+    QVERIFY(!window.Command("Repair/Compact")->isEnabled());
     for (const char* caption : {"Settings", "Import", "Export", "Search and Replace...", "Quick Search...",
                                 "Advanced Search...", "Password", "Close"})
         QVERIFY2(window.Command(caption)->isEnabled(), caption);
     QCOMPARE(window.Command("Password")->text(), QString("Unset &Password"));
     QCOMPARE(window.Command("Password")->data().toString(), QString("3"));
-    window.EnableCatalogCommands(false);
-    for (const char* caption :
-         {"Settings", "Import", "Export", "Search and Replace...", "Quick Search...", "Advanced Search...", "Password"})
+    window.setWindowTitle("Kestrowan - test");
+    Catalog().SetLoaded(false);
+    for (const char* caption : {"Settings", "Import", "Export", "Search and Replace...", "Quick Search...",
+                                "Advanced Search...", "Password", "Close"})
         QVERIFY2(!window.Command(caption)->isEnabled(), caption);
+    QVERIFY(window.Command("Repair/Compact")->isEnabled());
+    QCOMPARE(window.windowTitle(), QString("Kestrowan")); // the closed catalog's texts are gone
     for (const char* caption : {"Open", "Exit", "Dewey Decimal...", "Contents", "About"})
         QVERIFY2(window.Command(caption)->isEnabled(), caption);
 }

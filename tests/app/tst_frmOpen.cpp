@@ -6,6 +6,7 @@
 
 #include <QListWidget>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QtTest>
 
@@ -106,17 +107,18 @@ void TestFrmOpen::cancelWithoutCatalogSwitchesCommandsOff()
 {
     CatalogFixture fx;
     frmOpen dialog(nullptr);
+    QSignalSpy cancelled(&dialog, &frmOpen::CancelledWithoutCatalog);
     dialog.show();
     QTest::mouseClick(dialog.findChild<QPushButton*>("Cancel"), Qt::LeftButton);
     QVERIFY(!dialog.isVisible());
-    QCOMPARE(fx.ui.steps, QStringList{"commands off"});
+    QCOMPARE(cancelled.size(), 1);
 
     QVERIFY(fx.OpenNew());
-    fx.ui.steps.clear();
     frmOpen again(nullptr);
+    QSignalSpy cancelledAgain(&again, &frmOpen::CancelledWithoutCatalog);
     again.show();
     QTest::mouseClick(again.findChild<QPushButton*>("Cancel"), Qt::LeftButton);
-    QVERIFY(fx.ui.steps.isEmpty()); // an open catalog keeps its commands
+    QCOMPARE(cancelledAgain.size(), 0); // an open catalog keeps its commands
     QVERIFY(Catalog().Loaded());
 }
 

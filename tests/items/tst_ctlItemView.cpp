@@ -1,8 +1,10 @@
 #include "../model/ModelFixture.h"
 
 #include "app/frmMain.h"
+#include "controls/CategoryPicture.h"
 #include "controls/GridColumn.h"
 #include "controls/GridTableView.h"
+#include "controls/IconLibrary.h"
 #include "controls/ctlDataGrid.h"
 #include "items/ctlItemView.h"
 #include "model/Categories.h"
@@ -39,6 +41,7 @@ private Q_SLOTS:
     void movedColumnsStoreTheirPositionsAfterTheTitle();
     void unreadableSourceShowsTheInvalidQueryMessage();
     void closingTheCatalogEmptiesTheView();
+    void pictureFollowsTheCategory();
 
 private:
     // The grid's rows as values of one column, top to bottom.
@@ -233,8 +236,6 @@ void TestCtlItemView::openingASubjectSetsTheCountText()
     QFETCH(int, extra);
     QFETCH(QString, text);
     frmMain window;
-    window.EnableCatalogCommands(true);
-    QCOMPARE(ItemViewInterface::Main(), window.ItemView());
     QString subject = m_plain;
     if (extra == -1) {
         subject = m_fx->NewSubject(m_fx->books, "Single");
@@ -390,11 +391,34 @@ void TestCtlItemView::closingTheCatalogEmptiesTheView()
     window.EnableCatalogCommands(true);
     QVERIFY(Subject(m_plain).OpenSubject());
     QVERIFY(window.ItemView()->GridExControl()->IsBound());
-    // The close sequence resets the item views before it closes the file.
-    window.ResetItemViews();
+    // Closing the catalog lets the view go of its rows before the file closes.
+    Catalog().SetLoaded(false);
     QVERIFY(!window.ItemView()->GridExControl()->IsBound());
     QVERIFY(!window.ItemView()->HasSubject());
     QCOMPARE(window.ItemView()->GridExControl()->ColumnCount(), 0);
+}
+
+void TestCtlItemView::pictureFollowsTheCategory()
+{
+    const auto same = [](const QPixmap& a, const QPixmap& b) { return a.toImage() == b.toImage(); };
+    Category* books = m_fx->books;
+    QVERIFY(same(CategoryPicture::Of(*books), IconLibrary::Pixmap("Plain Document", 16)));
+    QVERIFY(same(CategoryPicture::Of(*Catalog().categories().PeopleCategory()), IconLibrary::Pixmap("Person", 16)));
+
+    // A stored picture shows at 16 by 16; one that cannot be read leaves the plain picture.
+    QImage red(32, 32, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    const QString png = m_fx->path("red.png");
+    QVERIFY(red.save(png));
+    QVERIFY(books->SetIconFile(png).ok());
+    const QImage shown = CategoryPicture::Of(*books).toImage();
+    QCOMPARE(shown.size(), QSize(16, 16));
+    QCOMPARE(QColor(shown.pixel(8, 8)), QColor(Qt::red));
+    QFile broken(m_fx->path("broken.ico"));
+    QVERIFY(broken.open(QIODevice::WriteOnly) && broken.write("not a picture") > 0);
+    broken.close();
+    QVERIFY(books->SetIconFile(broken.fileName()).ok());
+    QVERIFY(same(CategoryPicture::Of(*books), IconLibrary::Pixmap("Plain Document", 16)));
 }
 
 QTEST_MAIN(TestCtlItemView)

@@ -5,7 +5,10 @@
 #include "controls/GridColumn.h"
 #include "controls/ShellOpen.h"
 #include "controls/ctlDataGrid.h"
+#include "items/GuiEditorWindows.h"
+#include "items/ctlItemEditor.h"
 #include "items/ctlItemView.h"
+#include "items/frmEdit.h"
 #include "items/frmMoveToItem.h"
 #include "items/frmMoveToSubject.h"
 #include "items/frmSingleValueSelect.h"
@@ -284,28 +287,22 @@ void TestCtlItemViewCommands::newRowIsFiledUnderTheSubject()
 
 void TestCtlItemViewCommands::addItemAndOpenItem()
 {
-    FakeEditorWindows windows;
-    struct Recorder : FakeEditorWindows {
-        bool BringEditorWindowToFront(int categoryId, int itemId) override
-        {
-            return open.contains({categoryId, itemId});
-        }
-        void OpenEditorWindow(const Subject& subject, int itemId, bool isNew) override
-        {
-            open.append({subject.category()->ID(), itemId});
-            opened.append({itemId, isNew});
-        }
-        QList<std::pair<int, int>> open;
-        QList<std::pair<int, bool>> opened;
-    } editors;
+    GuiEditorWindows editors(nullptr, Catalog());
+    const auto opened = [&editors] {
+        QList<std::pair<int, bool>> list;
+        for (frmEdit* window : editors.Windows())
+            list.append({window->ItemID(), window->Editor()->IsNew});
+        return list;
+    };
     const int dune = AddBook(m_plain, "Dune");
     auto view = ShowView(Subject(m_plain));
     QVERIFY(view);
+    view->SetEditorWindows(&editors);
 
     view->AddItem();
-    QCOMPARE(editors.opened.size(), 1);
-    const int added = editors.opened.first().first;
-    QVERIFY(editors.opened.first().second);
+    QCOMPARE(opened().size(), 1);
+    const int added = opened().first().first;
+    QVERIFY(opened().first().second);
     const QString where = " FROM [" + m_table + "] WHERE [ID] = " + QString::number(added);
     QCOMPARE(m_fx->Value("SELECT [TreeID]" + where), m_plain);
     QCOMPARE(m_fx->Value("SELECT [ParentID]" + where), QString("0"));
@@ -315,10 +312,10 @@ void TestCtlItemViewCommands::addItemAndOpenItem()
     // An open item comes to the front instead of opening twice; a missing one is reported.
     view->OpenItem(added);
     view->OpenItem(dune);
-    QCOMPARE(editors.opened.size(), 2);
-    QCOMPARE(editors.opened.last(), std::make_pair(dune, false));
+    QCOMPARE(opened().size(), 2);
+    QCOMPARE(opened().last(), std::make_pair(dune, false));
     view->OpenItem(dune);
-    QCOMPARE(editors.opened.size(), 2);
+    QCOMPARE(opened().size(), 2);
     view->OpenItem(9999);
     QCOMPARE(m_fx->ui.messages, QStringList("The item you've attempted to open does not exist, and may have been "
                                             "deleted in another view."));
@@ -327,18 +324,18 @@ void TestCtlItemViewCommands::addItemAndOpenItem()
     auto subItems = std::make_unique<ctlItemView>();
     subItems->SetViewType(ctlItemView::SubItems);
     subItems->Setup();
+    subItems->SetEditorWindows(&editors);
     subItems->SetSubject(m_fx->books->RootSubject());
     subItems->ParentID = dune;
     subItems->RefreshView();
     QCOMPARE(subItems->GridExControl()->RowCount(), 0);
     Q_EMIT subItems->GridExControl()->DoubleClicked();
-    QCOMPARE(editors.opened.size(), 3);
-    QCOMPARE(m_fx->Value("SELECT [ParentID] FROM [" + m_table +
-                         "] WHERE [ID] = " + QString::number(editors.opened.last().first)),
-             QString::number(dune));
-    QCOMPARE(m_fx->Value("SELECT [TreeID] FROM [" + m_table +
-                         "] WHERE [ID] = " + QString::number(editors.opened.last().first)),
-             QString("0"));
+    QCOMPARE(opened().size(), 3);
+    const QString subItem = "] WHERE [ID] = " + QString::number(opened().last().first);
+    QCOMPARE(m_fx->Value("SELECT [ParentID] FROM [" + m_table + subItem), QString::number(dune));
+    QCOMPARE(m_fx->Value("SELECT [TreeID] FROM [" + m_table + subItem), QString("0"));
+    for (frmEdit* window : editors.Windows())
+        window->close();
 }
 
 void TestCtlItemViewCommands::deleteRemovesTheItemsLinksAndNothingElse()

@@ -1,19 +1,15 @@
 #pragma once
-#include "model/CategoryImageListInterface.h"
 #include "model/GroupingInterface.h"
-#include "model/ItemEditorWindowsInterface.h"
-#include "model/ItemViewInterface.h"
 #include "model/Subject.h"
 #include "model/SubjectViewInterface.h"
 
-#include <QFile>
 #include <QMap>
 #include <QStringList>
 
 #include <algorithm>
 
-// Stand-ins for the windows the model talks to: they keep what they are told, the way the real controls
-// would, so tests can look at the tree, the grid's groups and the pictures.
+// Stand-ins for the controls the model fills: they keep what they are told, the way the real controls
+// would, so tests can look at the tree and the grid's groups.
 
 class FakeSubjectView : public SubjectViewInterface
 {
@@ -132,63 +128,4 @@ public:
     QList<QPair<QString, int>> groups;
     int clears = 0;
     int regroups = 0;
-};
-
-class FakeItemView : public ItemViewInterface
-{
-public:
-    FakeItemView() { SetMain(this); }
-    ~FakeItemView() override { SetMain(nullptr); }
-
-    void SetSubject(const Subject& subject) override { subjectKey = subject.ID(); }
-    void SetViewType(int type) override { viewType = type; }
-    void RefreshView() override { ++refreshes; }
-    void Reset() override { ++resets; }
-
-    QString subjectKey;
-    int viewType = -1;
-    int refreshes = 0;
-    int resets = 0;
-};
-
-class FakeEditorWindows : public ItemEditorWindowsInterface
-{
-public:
-    FakeEditorWindows() { SetMain(this); }
-    ~FakeEditorWindows() override { SetMain(nullptr); }
-    void CloseEditorsOfCategory(int categoryId) override { closedFor << categoryId; }
-    QList<int> closedFor;
-};
-
-// Pictures are kept as text: "built-in:<key>" or "file:<the file's bytes>".
-class FakeImageList : public CategoryImageListInterface
-{
-public:
-    FakeImageList() { SetMain(this); }
-    ~FakeImageList() override { SetMain(nullptr); }
-
-    bool HasImage(const QString& key) const override { return images.contains(key); }
-    void SetBuiltInCopy(const QString& key, const QString& builtInKey) override
-    {
-        images[key] = QStringLiteral("built-in:") + builtInKey;
-    }
-    bool LoadFromFile(const QString& key, const QString& path) override
-    {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            return false;
-        images[key] = QStringLiteral("file:") + QString::fromLatin1(file.readAll());
-        loadedFrom << path;
-        return true;
-    }
-    QString ChooseIconFile(const QString& title, const QString& filter) override
-    {
-        chooserCalls << title + QLatin1Char('|') + filter;
-        return chosenFile;
-    }
-
-    QMap<QString, QString> images;
-    QStringList loadedFrom;
-    QStringList chooserCalls;
-    QString chosenFile;
 };

@@ -2,8 +2,11 @@
 #include "ModelFixture.h"
 
 #include "model/Categories.h"
+#include "model/SubjectTreeBuilder.h"
+#include "model/SubjectTreeKeeper.h"
 #include "storage/modBinaryField.h"
 
+#include <QSignalSpy>
 #include <QtTest>
 
 // Categories: their stored properties, sub categories and the subject tree, pictures, and removal.
@@ -27,10 +30,9 @@ private Q_SLOTS:
     void hiddenCategoryHasNoNodeInTheMainView();
     void openingBuildsTheTreeWithSubCategoriesUnderParents();
     void parentAndVisibilityChangesMoveNodes();
-    void picturesFollowTheType();
-    void storedIconIsLoadedAndReplaced();
-    void chosenIconIsStored();
+    void storedIconIsReplacedAndAnnounced();
     void removalForGoodCascades();
+    void removalThatFailsLeavesTheCatalogAsItWas();
     void removalWithoutDestroyOnlyDropsTheEntry();
 
 private:
@@ -57,7 +59,6 @@ void TestCategories::init()
 
 void TestCategories::cleanup()
 {
-    Catalog().Subjects = nullptr;
     m_fx.reset();
 }
 
@@ -215,7 +216,7 @@ void TestCategories::fillListSubjectsGivesPlainSubjectsByName()
 void TestCategories::buildSubjectsAddsNodesWithTheirIcons()
 {
     FakeSubjectView view;
-    Catalog().Subjects = &view;
+    SubjectTreeBuilder builder(view, true);
     Category* books = m_fx->books;
     const QString a = m_fx->NewSubject(books, "A");
     const QString a1 = m_fx->NewSubject(books, "A1", a);
@@ -227,9 +228,9 @@ void TestCategories::buildSubjectsAddsNodesWithTheirIcons()
     const QString foreign = m_fx->NewSubject(Catalog().categories().PeopleCategory(), "Foreign");
     const QString stray = m_fx->NewSubject(books, "Stray");
     QVERIFY(m_fx->db().Execute("UPDATE [Tree] SET [ParentID] = " + foreign + " WHERE [ID] = " + stray));
-    Catalog().categories().PeopleCategory()->BuildSubjects(&view);
+    builder.BuildCategory(*Catalog().categories().PeopleCategory());
 
-    books->BuildSubjects(&view);
+    builder.BuildCategory(*books);
     const QString root = books->DBName();
     QCOMPARE(view.nodes.value(root).text, QString("Books"));
     QCOMPARE(view.nodes.value(root).tag.toString(), root);
@@ -250,12 +251,11 @@ void TestCategories::buildSubjectsAddsNodesWithTheirIcons()
 void TestCategories::hiddenCategoryHasNoNodeInTheMainView()
 {
     FakeSubjectView main, picker;
-    Catalog().Subjects = &main;
     m_fx->NewSubject(m_fx->books, "Inside");
     QVERIFY(
         m_fx->db().Execute(QString("UPDATE [Categories] SET [Hidden] = True WHERE [ID] = %1").arg(m_fx->books->ID())));
-    m_fx->books->BuildSubjects(&main);
-    m_fx->books->BuildSubjects(&picker);
+    SubjectTreeBuilder(main, true).BuildCategory(*m_fx->books);
+    SubjectTreeBuilder(picker, false).BuildCategory(*m_fx->books);
     QVERIFY(main.nodes.isEmpty());
     QCOMPARE(picker.nodes.keys(), QStringList{m_fx->books->DBName()});
 }
@@ -273,7 +273,7 @@ void TestCategories::openingBuildsTheTreeWithSubCategoriesUnderParents()
     Catalog().SetLoaded(false);
 
     FakeSubjectView view;
-    Catalog().Subjects = &view;
+    SubjectTreeKeeper keeper(Catalog(), view);
     Catalog().OpenCatalog(clsFile(file));
     QVERIFY(Catalog().Loaded());
     Category* books = nullptr;
@@ -298,8 +298,8 @@ void TestCategories::parentAndVisibilityChangesMoveNodes()
     Category* child = m_fx->AddCategory("Box");
     Category* grandchild = m_fx->AddCategory("Envelope");
     FakeSubjectView view;
-    Catalog().Subjects = &view;
-    Catalog().BuildSubjects(&view);
+    SubjectTreeKeeper keeper(Catalog(), view);
+    SubjectTreeBuilder(view, true).BuildAll(Catalog().categories());
     const QString p = parent->DBName(), c = child->DBName(), g = grandchild->DBName();
 
     QVERIFY(!child->SetParent(parent->ID()));
@@ -322,65 +322,37 @@ void TestCategories::parentAndVisibilityChangesMoveNodes()
     QCOMPARE(view.refusedAdds, 0);
 }
 
-void TestCategories::picturesFollowTheType()
+void TestCategories::storedIconIsReplacedAndAnnounced()
 {
-    FakeImageList list;
-    for (const auto& category : Catalog().categories())
-        category->LoadValues();
-    QCOMPARE(list.images.value("ktbl1"), QString("built-in:Relational"));
-    QCOMPARE(list.images.value("ktbl2"), QString("built-in:Person"));
-    QCOMPARE(list.images.value(m_fx->books->DBName()), QString("built-in:Plain Document"));
-    QVERIFY(list.chooserCalls.isEmpty());
-}
-
-void TestCategories::storedIconIsLoadedAndReplaced()
-{
-    FakeImageList list;
     Category* books = m_fx->books;
-    QVERIFY(!books->SetListImage(false, WriteIcon("first.ico", "FIRST")));
-    QCOMPARE(list.images.value(books->DBName()), QString("file:FIRST"));
-    QCOMPARE(list.loadedFrom.size(), 1);
-    QVERIFY(!QFileInfo::exists(list.loadedFrom.first())); // the temporary copy is gone
-    QVERIFY(QFileInfo(list.loadedFrom.first()).fileName().startsWith("cat"));
+    QSignalSpy announced(&Catalog(), &clsCatalog::CategoryPictureChanged);
+    QCOMPARE(books->StoredIcon().value(), QByteArray()); // none stored yet
+    QVERIFY(books->SetIconFile(WriteIcon("first.ico", "FIRST")).ok());
+    QCOMPARE(books->StoredIcon().value(), QByteArray("FIRST"));
 
-    QVERIFY(!books->SetListImage(false, WriteIcon("second.ico", "SECOND!")));
-    QCOMPARE(list.images.value(books->DBName()), QString("file:SECOND!"));
+    QVERIFY(books->SetIconFile(WriteIcon("second.ico", "SECOND!")).ok());
+    QCOMPARE(books->StoredIcon().value(), QByteArray("SECOND!"));
     // The field holds the second file alone: header ("second.ico", 10 letters) and its bytes.
     QCOMPARE(m_fx->db()
                  .LookupValue(QString("SELECT [BinImageMain] FROM [Categories] WHERE [ID] = %1").arg(books->ID()))
                  ->toByteArray()
                  .size(),
              1 + 2 * 10 + 7);
+    QCOMPARE(announced.size(), 2);
+    QCOMPARE(announced.at(1).at(0).toInt(), books->ID());
 
-    // Loading the category again shows the stored icon.
-    list.images.clear();
-    books->LoadValues();
-    QCOMPARE(list.images.value(books->DBName()), QString("file:SECOND!"));
-
-    // The People category keeps its built-in picture even with a stored file.
-    Category* people = Catalog().categories().PeopleCategory();
-    QVERIFY(!people->SetListImage(false, WriteIcon("p.ico", "P")));
-    QCOMPARE(list.images.value(people->DBName()), QString("built-in:Person"));
-}
-
-void TestCategories::chosenIconIsStored()
-{
-    FakeImageList list;
-    Category* books = m_fx->books;
-    QVERIFY(!books->SetListImage(true, QString()));
-    QCOMPARE(list.chooserCalls, QStringList{"Select an Icon...|Icons (*.ico)|*.ico"});
-    QCOMPARE(list.images.value(books->DBName()), QString("built-in:Plain Document")); // cancelled
-
-    list.chosenFile = WriteIcon("chosen.ico", "CHOSEN");
-    QVERIFY(!books->SetListImage(true, QString()));
-    QCOMPARE(list.images.value(books->DBName()), QString("file:CHOSEN"));
+    // A file that cannot be read stores nothing and keeps the icon there.
+    QVERIFY(!books->SetIconFile(m_fx->path("missing.ico")).ok());
+    QCOMPARE(books->StoredIcon().value(), QByteArray("SECOND!"));
+    QCOMPARE(announced.size(), 2);
 }
 
 void TestCategories::removalForGoodCascades()
 {
     FakeSubjectView view;
-    FakeEditorWindows editors;
-    Catalog().Subjects = &view;
+    SubjectTreeKeeper keeper(Catalog(), view);
+    QSignalSpy removing(&Catalog(), &clsCatalog::CategoryRemoving);
+    QSignalSpy removed(&Catalog(), &clsCatalog::CategoryRemoved);
     Category* books = m_fx->books;
     const int id = books->ID();
     Category* first = m_fx->AddCategory("First");
@@ -404,12 +376,11 @@ void TestCategories::removalForGoodCascades()
     QVERIFY(
         m_fx->db().Execute(QString("INSERT INTO [%1] ([Name],[Category]) VALUES ('Ann','%2')").arg(people).arg(id)));
     QVERIFY(Catalog().categories().Item(id)->Columns().Count() > 0); // its [Columns] rows exist
-    Catalog().BuildSubjects(&view);
+    SubjectTreeBuilder(view, true).BuildAll(Catalog().categories());
     QCOMPARE(view.Path(first->DBName()), books->DBName() + "/" + first->DBName());
     const int usedBefore = view.usedSelectedNode;
-    m_fx->ui.steps.clear();
 
-    Catalog().categories().Remove(id, true);
+    QVERIFY(Catalog().categories().Remove(id, true).ok());
 
     QVERIFY(!Catalog().categories().Item(id));
     QCOMPARE(first->Parent(), 0);
@@ -426,20 +397,49 @@ void TestCategories::removalForGoodCascades()
     QCOMPARE(m_fx->Count(QString("SELECT COUNT(*) FROM [Categories] WHERE [ID] = %1").arg(id)), 0);
     QCOMPARE(m_fx->Count(QString("SELECT COUNT(*) FROM [Columns] WHERE [CID] = %1").arg(id)), 0);
     QVERIFY(!m_fx->db().TableExists("ktbl" + QString::number(id)));
-    QCOMPARE(editors.closedFor, QList<int>{id});
-    QVERIFY(m_fx->ui.steps.contains("reset views"));
+    QCOMPARE(removing.size(), 1);
+    QCOMPARE(removing.at(0).at(0).toInt(), id);
+    QCOMPARE(removed.size(), 1);
     QCOMPARE(view.usedSelectedNode, usedBefore + 1);
+    QCOMPARE(m_fx->ui.busyDepth, 0);
+}
+
+void TestCategories::removalThatFailsLeavesTheCatalogAsItWas()
+{
+    Category* books = m_fx->books;
+    const int id = books->ID();
+    Category* child = m_fx->AddCategory("Child");
+    QVERIFY(child->SetParent(id).ok());
+    const QString subject = m_fx->NewSubject(books, "Kept");
+    m_fx->AddItem(books, "[Title]", "'Item'");
+    m_fx->AddItem(books, "[Title]", "'Other item'");
+    QVERIFY(books->Columns().Count() > 0); // its [Columns] rows exist
+    QSignalSpy removed(&Catalog(), &clsCatalog::CategoryRemoved);
+    {
+        // A reader part way through the data table keeps it from being dropped, the last step.
+        Result<std::unique_ptr<Recordset>> reader =
+            m_fx->db().OpenRecordset("SELECT * FROM [" + books->DBName() + "]", RecordsetType::ForwardOnly, true);
+        QVERIFY(reader.ok());
+        QVERIFY(!Catalog().categories().Remove(id, true).ok());
+    }
+    QCOMPARE(Catalog().categories().Item(id), books);
+    QCOMPARE(child->Parent(), id);
+    QCOMPARE(m_fx->Count("SELECT COUNT(*) FROM [Tree] WHERE [ID] = " + subject), 1);
+    QCOMPARE(m_fx->Count(QString("SELECT COUNT(*) FROM [Categories] WHERE [ID] = %1").arg(id)), 1);
+    QVERIFY(m_fx->Count(QString("SELECT COUNT(*) FROM [Columns] WHERE [CID] = %1").arg(id)) > 0);
+    QVERIFY(m_fx->db().TableExists(books->DBName()));
+    QCOMPARE(removed.size(), 0);
     QCOMPARE(m_fx->ui.busyDepth, 0);
 }
 
 void TestCategories::removalWithoutDestroyOnlyDropsTheEntry()
 {
     const int id = m_fx->books->ID();
-    Catalog().categories().Remove(id, false);
+    QVERIFY(Catalog().categories().Remove(id, false).ok());
     QVERIFY(!Catalog().categories().Item(id));
     QVERIFY(m_fx->db().TableExists("ktbl" + QString::number(id)));
     QCOMPARE(m_fx->Count(QString("SELECT COUNT(*) FROM [Categories] WHERE [ID] = %1").arg(id)), 1);
-    Catalog().categories().Remove(id, true); // no longer in the collection: nothing happens
+    QVERIFY(Catalog().categories().Remove(id, true).ok()); // no longer in the collection: nothing happens
     QVERIFY(m_fx->db().TableExists("ktbl" + QString::number(id)));
 }
 

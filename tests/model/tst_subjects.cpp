@@ -1,6 +1,7 @@
 #include "FakeViews.h"
 #include "ModelFixture.h"
 
+#include "model/SubjectTreeBuilder.h"
 #include "model/clsQuery.h"
 
 #include <QtTest>
@@ -37,6 +38,26 @@ private:
     std::unique_ptr<FakeSubjectView> m_view;
 };
 
+namespace
+{
+// What the catalog announced as opened, as the main item view would receive it.
+struct OpenedSubjects {
+    OpenedSubjects()
+    {
+        connection = QObject::connect(&Catalog(), &clsCatalog::SubjectOpened, [this](const Subject& s, int type) {
+            subjectKey = s.ID();
+            viewType = type;
+            ++count;
+        });
+    }
+    ~OpenedSubjects() { QObject::disconnect(connection); }
+    QMetaObject::Connection connection;
+    QString subjectKey;
+    int viewType = -1;
+    int count = 0;
+};
+} // namespace
+
 void TestSubjects::init()
 {
     m_fx = std::make_unique<ModelFixture>();
@@ -46,7 +67,6 @@ void TestSubjects::init()
 
 void TestSubjects::cleanup()
 {
-    Catalog().Subjects = nullptr;
     m_view.reset();
     m_fx.reset();
 }
@@ -106,9 +126,8 @@ void TestSubjects::renameRefusesInvalidNames()
 
 void TestSubjects::renameWritesTheNameAndTheNode()
 {
-    Catalog().Subjects = m_view.get();
     const QString id = m_fx->NewSubject(m_fx->books, "Old");
-    Catalog().BuildSubjects(m_view.get());
+    SubjectTreeBuilder(*m_view, true).BuildAll(Catalog().categories());
     const Subject subject = m_view->Item(id);
     QVERIFY(subject.HasNode());
     QVERIFY(subject.Rename("New"));
@@ -119,9 +138,8 @@ void TestSubjects::renameWritesTheNameAndTheNode()
 
 void TestSubjects::renamingARootRenamesTheCategory()
 {
-    Catalog().Subjects = m_view.get();
-    Catalog().BuildSubjects(m_view.get());
-    const Subject root = m_fx->books->RootSubject();
+    SubjectTreeBuilder(*m_view, true).BuildAll(Catalog().categories());
+    const Subject root = m_view->Item(m_fx->books->DBName());
     QVERIFY(root.IsCategory());
     QVERIFY(root.category() == m_fx->books);
     QVERIFY(root.Rename("Novels"));
@@ -133,10 +151,9 @@ void TestSubjects::renamingARootRenamesTheCategory()
 
 void TestSubjects::movingUnderAnotherSubject()
 {
-    Catalog().Subjects = m_view.get();
     const QString a = m_fx->NewSubject(m_fx->books, "A");
     const QString b = m_fx->NewSubject(m_fx->books, "B", a);
-    Catalog().BuildSubjects(m_view.get());
+    SubjectTreeBuilder(*m_view, true).BuildAll(Catalog().categories());
     const QString c = m_fx->NewSubject(m_fx->books, "C"); // no node: the move goes by the database alone
 
     QVERIFY(m_view->Item(b).UpdateParent(m_fx->books->RootSubject()));
@@ -151,12 +168,11 @@ void TestSubjects::movingUnderAnotherSubject()
 
 void TestSubjects::movesThatCannotBeShownAreRefused()
 {
-    Catalog().Subjects = m_view.get();
     const QString a = m_fx->NewSubject(m_fx->books, "A");
     const QString b = m_fx->NewSubject(m_fx->books, "B", a);
     const QString c = m_fx->NewSubject(m_fx->books, "C", b);
     const QString person = m_fx->NewSubject(Catalog().categories().PeopleCategory(), "Friends");
-    Catalog().BuildSubjects(m_view.get());
+    SubjectTreeBuilder(*m_view, true).BuildAll(Catalog().categories());
 
     QVERIFY(!m_view->Item(a).UpdateParent(m_view->Item(c))); // its own descendant
     QVERIFY(!Subject(a).UpdateParent(Subject(a)));           // itself, without a tree
@@ -186,8 +202,7 @@ void TestSubjects::childSubjectsDepthFirst()
     QCOMPARE(Subject(b).ChildSubjects(true).Count(), 0);
 
     // From the tree.
-    Catalog().Subjects = m_view.get();
-    Catalog().BuildSubjects(m_view.get());
+    SubjectTreeBuilder(*m_view, true).BuildAll(Catalog().categories());
     QCOMPARE(values(m_view->Item(root).ChildSubjects(true)), (QStringList{"A", "A1", "B"}));
     QCOMPARE(values(m_view->Item(root).ChildSubjects(false)), (QStringList{a, a1, b}));
 }
@@ -290,7 +305,7 @@ void TestSubjects::groupingKeepsAtMostFourLevels()
 
 void TestSubjects::openingGivesTheViewTheSubjectAndItsType()
 {
-    FakeItemView items;
+    OpenedSubjects items;
     const QString plain = m_fx->NewSubject(m_fx->books, "Plain");
     const QString query = m_fx->NewSubject(m_fx->books, "Query");
     QVERIFY(!Subject(query).Query().SetDefinable(true));
@@ -306,13 +321,13 @@ void TestSubjects::openingGivesTheViewTheSubjectAndItsType()
     QVERIFY(m_fx->books->RootSubject().OpenSubject());
     QCOMPARE(items.subjectKey, m_fx->books->DBName());
     QCOMPARE(items.viewType, 0);
-    QCOMPARE(items.refreshes, 4);
+    QCOMPARE(items.count, 4);
     QCOMPARE(m_fx->ui.messages, QStringList());
 }
 
 void TestSubjects::invalidQueryIsNotOpened()
 {
-    FakeItemView items;
+    OpenedSubjects items;
     const QString plain = m_fx->NewSubject(m_fx->books, "Plain");
     QVERIFY(Subject(plain).OpenSubject());
     const QString gone = "987654"; // no [Tree] row, so no category and no statement
@@ -320,7 +335,7 @@ void TestSubjects::invalidQueryIsNotOpened()
     QCOMPARE(m_fx->ui.messages, QStringList{"The query defined for this view is invalid. Please redefine the query in "
                                             "the subject's properties."});
     QCOMPARE(items.subjectKey, plain);
-    QCOMPARE(items.refreshes, 1);
+    QCOMPARE(items.count, 1);
 }
 
 void TestSubjects::createChecksNameAndParent()

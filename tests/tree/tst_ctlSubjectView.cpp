@@ -5,6 +5,7 @@
 #include "app/frmMessage.h"
 #include "model/Category.h"
 #include "model/Subject.h"
+#include "model/SubjectTreeBuilder.h"
 #include "storage/modDBCreation.h"
 #include "storage/modDBOperations.h"
 #include "tree/ctlSubjectView.h"
@@ -104,7 +105,6 @@ private:
             gui = std::make_unique<GuiUserInterface>(window.get());
             SetUi(gui.get());
             view = window->SubjectView();
-            Catalog().Subjects = view;
             window->show();
             if (!QTest::qWaitForWindowExposed(window.get()))
                 return false;
@@ -115,7 +115,6 @@ private:
         {
             Catalog().SetLoaded(false);
             SetUi(&fx.ui);
-            Catalog().Subjects = nullptr;
             window.reset();
         }
         Database& db() { return *Catalog().database(); }
@@ -340,7 +339,7 @@ void TestCtlSubjectView::hiddenAndSubCategories()
     // Any other view shows the hidden category's node, without its subjects.
     ctlSubjectView picker;
     picker.SetSelectionOnly(true);
-    Catalog().categories().Item(Made().category.value("Secret"))->BuildSubjects(&picker);
+    SubjectTreeBuilder(picker, false).BuildCategory(*Catalog().categories().Item(Made().category.value("Secret")));
     QVERIFY(picker.HasNode(Table("Secret")));
     QVERIFY(picker.ChildKeys(Table("Secret")).isEmpty());
 
@@ -807,7 +806,7 @@ void TestCtlSubjectView::selectionOnlyMode()
     picker.resize(300, 400);
     picker.show();
     QVERIFY(QTest::qWaitForWindowExposed(&picker));
-    Catalog().categories().Item(Made().category.value("Books"))->BuildSubjects(&picker);
+    SubjectTreeBuilder(picker, false).BuildCategory(*Catalog().categories().Item(Made().category.value("Books")));
     picker.Expand();
     Click(&picker, Key("Crime"));
     QCOMPARE(picker.SelectedNodeKey(), Key("Crime"));
