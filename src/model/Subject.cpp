@@ -1,6 +1,7 @@
 #include "model/Subject.h"
 
 #include "app/clsCatalog.h"
+#include "model/Categories.h"
 #include "model/Category.h"
 #include "model/GroupingInterface.h"
 #include "model/SubjectViewInterface.h"
@@ -193,6 +194,44 @@ bool Subject::OpenSubject() const
     Q_EMIT Catalog().SubjectOpened(*this,
                                    query.IsDefinable() ? 1 : (owner && owner->CType() == Category::Relational ? 4 : 0));
     return true;
+}
+
+DbError Subject::DeleteBranch(qint64 newTreeId, QStringList* deletedKeys) const
+{
+    Database* db = Catalog().database();
+    const Category* owner = category();
+    if (!db || !owner || IsCategory())
+        return {DbErrorNumber::ItemNotFound, QStringLiteral("There is no such subject to delete.")};
+    QStringList keys{m_id};
+    const HashTable descendants = ChildSubjects(false);
+    for (int i = 1; i <= descendants.Count(); ++i)
+        if (const HashValue* entry = descendants.Item(i))
+            keys << entry->Value.toString();
+
+    const Category* relational = Catalog().categories().RelationalCategory();
+    const QString target = QString::number(newTreeId);
+    // All of the branch or none of it: a half-done delete would leave items filed under subjects that are gone.
+    Transaction transaction(*db);
+    if (!transaction.error().ok())
+        return transaction.error();
+    for (const QString& key : keys) {
+        const QString id = QString::number(key.trimmed().toLongLong());
+        QStringList statements{QStringLiteral("DELETE * FROM [Tree] WHERE [ID] = ") + id,
+                               QStringLiteral("UPDATE [") + owner->DBName() + QStringLiteral("] SET [TreeID] = ") +
+                                   target + QStringLiteral(" WHERE [TreeID] = ") + id};
+        if (owner->CType() != Category::Relational && relational)
+            statements << QStringLiteral("UPDATE [") + relational->DBName() +
+                              QStringLiteral("] SET [RecordTreeID] = ") + target +
+                              QStringLiteral(" WHERE [RecordTreeID] = ") + id;
+        for (const QString& sql : statements)
+            if (const Result<int> done = db->Execute(sql); !done)
+                return done.error();
+    }
+    if (DbError error = transaction.Commit(); !error.ok())
+        return error;
+    if (deletedKeys)
+        *deletedKeys = keys;
+    return {};
 }
 
 bool Subject::UpdateParent(const Subject& newParent) const

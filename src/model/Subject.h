@@ -4,6 +4,7 @@
 #include "platform/Result.h"
 
 #include <QString>
+#include <QStringList>
 
 class Category;
 class clsQuery;
@@ -45,6 +46,11 @@ public:
     // nothing written, for a category root, a parent in another category, and the subject itself or one
     // of its descendants.
     bool UpdateParent(const Subject& newParent) const;
+
+    // Deletes the subject and every subject below it, in one transaction; their items, and the relational
+    // links filed under them, move to the subject newTreeId (0: the category's top). The keys of the deleted
+    // subjects, this one first, go to deletedKeys. A category root is refused.
+    DbError DeleteBranch(qint64 newTreeId, QStringList* deletedKeys) const;
 
     // Free notes; a category root has none, and setting them does nothing.
     QString Notes() const;

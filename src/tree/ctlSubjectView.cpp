@@ -736,48 +736,6 @@ void ctlSubjectView::Properties()
                                              : QStringLiteral("The subject properties dialog"));
 }
 
-bool ctlSubjectView::DeleteSubjectRows(const Subject& subject, const QStringList& keys, qint64 newTreeId)
-{
-    Database* db = Catalog().database();
-    const Category* category = subject.category();
-    if (!db || !category)
-        return false;
-    const Category* relational = Catalog().categories().RelationalCategory();
-    const QString target = QString::number(newTreeId);
-    // All of the branch or none of it: a half-done delete would leave items filed under subjects that are gone.
-    Transaction transaction(*db);
-    DbError error = transaction.error();
-    for (const QString& key : keys) {
-        if (error)
-            break;
-        const QString id = QString::number(key.trimmed().toLongLong());
-        QStringList statements{QStringLiteral("DELETE * FROM [Tree] WHERE [ID] = ") + id,
-                               QStringLiteral("UPDATE [") + category->DBName() + QStringLiteral("] SET [TreeID] = ") +
-                                   target + QStringLiteral(" WHERE [TreeID] = ") + id};
-        if (category->CType() != Category::Relational && relational)
-            statements << QStringLiteral("UPDATE [") + relational->DBName() +
-                              QStringLiteral("] SET [RecordTreeID] = ") + target +
-                              QStringLiteral(" WHERE [RecordTreeID] = ") + id;
-        for (const QString& sql : statements) {
-            const Result<int> done = db->Execute(sql);
-            if (!done) {
-                error = done.error();
-                break;
-            }
-        }
-    }
-    if (!error)
-        error = transaction.Commit();
-    if (error) {
-        frmMessage::ShowMessage(
-            QStringLiteral("The subject could not be deleted; nothing was changed.\n\nError number ") +
-                QString::number(error.number) + QStringLiteral(": ") + error.message,
-            window());
-        return false;
-    }
-    return true;
-}
-
 void ctlSubjectView::DeleteSelected()
 {
     if (!m_selected)
@@ -824,13 +782,14 @@ void ctlSubjectView::DeleteSelected()
 
     const QString parentKey = SubjectKeyOf(node->parent());
     const qint64 newTreeId = Subject::IsNumericKey(parentKey) ? parentKey.toLongLong() : 0;
-    QStringList keys{subject.ID()};
-    const HashTable descendants = subject.ChildSubjects(false);
-    for (int i = 1; i <= descendants.Count(); ++i)
-        if (const HashValue* entry = descendants.Item(i))
-            keys << entry->Value.toString();
-    if (!DeleteSubjectRows(subject, keys, newTreeId))
+    QStringList keys;
+    if (DbError error = subject.DeleteBranch(newTreeId, &keys); !error.ok()) {
+        frmMessage::ShowMessage(
+            QStringLiteral("The subject could not be deleted; nothing was changed.\n\nError number ") +
+                QString::number(error.number) + QStringLiteral(": ") + error.message,
+            window());
         return;
+    }
     for (qsizetype i = 1; i < keys.size(); ++i)
         Remove(NodeKey(keys.at(i)));
     Remove(subject.NodeKey());

@@ -136,7 +136,6 @@ private:
     void LayoutChildren();
     void BuildMenu();
     void NotAvailableYet(const QString& feature);
-    bool DeleteSubjectRows(const Subject& subject, const QStringList& keys, qint64 newTreeId);
 
     // Mouse, keyboard, editing and drag-and-drop events of the tree.
     void NodePressed(QTreeWidgetItem* node);
