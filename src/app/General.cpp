@@ -13,7 +13,9 @@ Categories LoadCategories(Database* db)
         QStringLiteral("SELECT [ID],[Type] FROM [Categories] ORDER BY [ID]"), RecordsetType::ForwardOnly, true);
     if (!rows)
         return categories;
-    for (Recordset& rs = *rows.value(); !rs.Eof(); rs.MoveNext())
+    // A read that stops part way loads the categories read so far; the rest stay out of view, not lost.
+    DbError moved;
+    for (Recordset& rs = *rows.value(); moved.ok() && !rs.Eof(); moved = rs.MoveNext())
         categories.Add(rs.Value(0).toInt(), db);
     return categories;
 }
@@ -46,8 +48,8 @@ void AddPeopleNames(const QString& names, int categoryId)
                                             title + QStringLiteral("] = '") + part +
                                             QStringLiteral("' AND [Category] = '") + category + QStringLiteral("';"),
                                         db) == 0)
-            db->Execute(QStringLiteral("INSERT INTO [") + table + QStringLiteral("] ([Category],[") + title +
-                        QStringLiteral("]) VALUES ('") + category + QStringLiteral("','") + part +
-                        QStringLiteral("');"));
+            static_cast<void>(db->Execute(QStringLiteral("INSERT INTO [") + table + QStringLiteral("] ([Category],[") +
+                                          title + QStringLiteral("]) VALUES ('") + category + QStringLiteral("','") +
+                                          part + QStringLiteral("');")));
     }
 }

@@ -111,10 +111,11 @@ void clsCatalog::OpenCatalog(clsFile file)
         const DbError created = modDBCreation::CreateCatalogTable(*m_database);
         const QVariant version = modDBOperations::ReadProperty(m_database.get(), {}, modDBOperations::KindInteger,
                                                                QStringLiteral("ProgramDataVersion"));
-        if (created || SetSetting(DataVersion, version.toInt())) {
-            m_lastOpenError =
-                created ? created
-                        : DbError{DbErrorNumber::CannotOpenFile, QStringLiteral("The settings could not be written.")};
+        const DbError versionWritten = created.ok() ? SetSetting(DataVersion, version.toInt()) : DbError{};
+        if (!created.ok() || !versionWritten.ok()) {
+            m_lastOpenError = !created.ok() ? created
+                                            : DbError{DbErrorNumber::CannotOpenFile,
+                                                      QStringLiteral("The settings could not be written.")};
             Ui().ShowMessage(QStringLiteral("The catalog '%1' could not be opened.\n\n%2")
                                  .arg(file.Path(), m_lastOpenError.message));
             CloseDatabase();
@@ -139,7 +140,8 @@ void clsCatalog::OpenCatalog(clsFile file)
     Ui().ProcessEvents();
     Ui().ProgressStep();
     for (const auto& category : m_categories) {
-        category->ResetColumns();
+        // A category whose columns cannot be read still opens: its lists show what can be read.
+        static_cast<void>(category->ResetColumns());
         Ui().ProgressStep();
     }
     Q_EMIT CatalogLoaded();
@@ -246,8 +248,9 @@ void clsCatalog::EnsureSettingsRow()
         m_database->OpenRecordset(QStringLiteral("Catalog"), RecordsetType::Table);
     if (!table)
         return;
-    if (!table.value()->AddNew())
-        table.value()->Update();
+    // A row that cannot be added leaves the defaults in force; writing a setting then says why it fails.
+    if (table.value()->AddNew().ok())
+        static_cast<void>(table.value()->Update());
 }
 
 QString clsCatalog::Setting(int setting)
@@ -274,11 +277,11 @@ DbError clsCatalog::SetSetting(int setting, const QVariant& value)
     if (!table)
         return table.error();
     Recordset& rs = *table.value();
-    if (DbError error = rs.MoveFirst())
+    if (DbError error = rs.MoveFirst(); !error.ok())
         return error;
-    if (DbError error = rs.Edit())
+    if (DbError error = rs.Edit(); !error.ok())
         return error;
-    if (DbError error = rs.SetValue(field, value)) {
+    if (DbError error = rs.SetValue(field, value); !error.ok()) {
         rs.CancelUpdate();
         return error;
     }
@@ -291,7 +294,8 @@ void clsCatalog::StampLastCompact(const QString& path)
     if (!opened)
         return;
     m_database = std::move(opened.value());
+    // The date is information only: the compaction itself has succeeded whether or not it is stamped.
     if (modDBOperations::ItemExists(m_database->TableNames(), QStringLiteral("Catalog")))
-        SetSetting(LastCompact, QDateTime(QDate::currentDate(), QTime(0, 0)));
+        static_cast<void>(SetSetting(LastCompact, QDateTime(QDate::currentDate(), QTime(0, 0))));
     CloseDatabase();
 }

@@ -167,7 +167,7 @@ void frmOpen::CreateNewCatalog()
         // An empty file of that name (a zero-length file counts as absent) is replaced by the new catalog.
         if (QFileInfo(file.Path()).exists() && QFileInfo(file.Path()).size() == 0)
             QFile::remove(file.Path());
-        if (DbError error = modDBCreation::CreateCatalogFile(file.Path())) {
+        if (DbError error = modDBCreation::CreateCatalogFile(file.Path()); !error.ok()) {
             m_status->hide();
             m_hyper->show();
             frmMessage::ShowMessage(

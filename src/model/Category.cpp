@@ -60,7 +60,7 @@ DbError Category::UpdateText(const QString& field, const QString& text) const
 
 DbError Category::SetName(const QString& name)
 {
-    if (DbError error = UpdateText(QStringLiteral("Name"), name))
+    if (DbError error = UpdateText(QStringLiteral("Name"), name); !error.ok())
         return error;
     m_name = Text255(name);
     return {};
@@ -74,7 +74,7 @@ DbError Category::SetTitleColumn(const QString& name)
             return {DbErrorNumber::ItemNotFound, QStringLiteral("The title column could not be renamed.")};
         return {};
     }
-    if (DbError error = UpdateText(QStringLiteral("TitleColumn"), name))
+    if (DbError error = UpdateText(QStringLiteral("TitleColumn"), name); !error.ok())
         return error;
     m_titleColumn = Text255(name);
     return {};
@@ -159,7 +159,8 @@ bool Category::TreeHidden() const
 DbError Category::SetTreeHidden(bool hidden)
 {
     if (DbError error =
-            Update(QStringLiteral("[Hidden] = ") + (hidden ? QStringLiteral("True") : QStringLiteral("False"))))
+            Update(QStringLiteral("[Hidden] = ") + (hidden ? QStringLiteral("True") : QStringLiteral("False")));
+        !error.ok())
         return error;
     Q_EMIT Catalog().CategoryChanged(m_id);
     return {};
@@ -222,16 +223,18 @@ Subject Category::RootSubject() const
 clsColumns& Category::Columns()
 {
     if (!m_columns.category())
-        m_columns.SetCategory(this);
+        static_cast<void>(m_columns.SetCategory(this)); // Reset below meets the same failure and says so
+    // Columns that cannot be read leave the collection empty: the lists show no columns rather than stop.
     if (m_columns.Count() == 0)
-        m_columns.Reset();
+        static_cast<void>(m_columns.Reset());
     return m_columns;
 }
 
 clsColumns Category::EditableColumns()
 {
     clsColumns editable;
-    editable.SetCategory(this);
+    // Columns() below has made the [Columns] table already, or met and passed over the same failure.
+    static_cast<void>(editable.SetCategory(this));
     for (const clsColumns::Ptr& column : Columns())
         if (!column->IsIDField())
             editable.AddByCol(column);
@@ -252,7 +255,8 @@ Categories Category::ChildList() const
 
 void Category::LoadValues()
 {
-    m_columns.SetCategory(this);
+    // A [Columns] table that cannot be made shows again, and is reported, when the columns are read.
+    static_cast<void>(m_columns.SetCategory(this));
     m_name = Lookup(QStringLiteral("Name"));
     m_type = Lookup(QStringLiteral("Type"), QStringLiteral("0")).toInt();
     m_titleColumn = Lookup(QStringLiteral("TitleColumn"));
@@ -312,7 +316,8 @@ bool Category::IsParentOf(int categoryId) const
 DbError Category::ResetColumns()
 {
     if (!m_columns.category())
-        m_columns.SetCategory(this);
+        if (DbError error = m_columns.SetCategory(this); !error.ok())
+            return error;
     return m_columns.Reset();
 }
 
@@ -327,7 +332,9 @@ QList<QPair<int, QString>> Category::FillListSubjects() const
                             RecordsetType::ForwardOnly, true);
     if (!rows)
         return list;
-    for (Recordset& rs = *rows.value(); !rs.Eof(); rs.MoveNext())
+    // A read that stops part way offers the subjects read so far.
+    DbError moved;
+    for (Recordset& rs = *rows.value(); moved.ok() && !rs.Eof(); moved = rs.MoveNext())
         list.append({rs.Value(0).toInt(), rs.Value(1).toString()});
     return list;
 }

@@ -112,7 +112,7 @@ bool Subject::Rename(const QString& newName) const
     }
     if (IsCategory()) {
         Category* owner = category();
-        if (!owner || owner->SetName(newName))
+        if (!owner || !owner->SetName(newName).ok())
             return false;
     } else {
         Database* db = Catalog().database();
@@ -157,7 +157,9 @@ HashTable Subject::ChildSubjects(bool text) const
         return result;
     QList<TreeRow> all;
     QSet<qint64> ids;
-    for (Recordset& rs = *rows.value(); !rs.Eof(); rs.MoveNext()) {
+    // A read that stops part way gives the subjects read so far.
+    DbError moved;
+    for (Recordset& rs = *rows.value(); moved.ok() && !rs.Eof(); moved = rs.MoveNext()) {
         all.append({rs.Value(0).toLongLong(), rs.Value(1).toLongLong(), rs.Value(2).toString()});
         ids.insert(all.last().id);
     }
@@ -356,17 +358,17 @@ Result<qint64> Subject::Create(Category& category, const QString& name, const QS
     if (!table)
         return table.error();
     Recordset& rs = *table.value();
-    if (DbError error = rs.AddNew())
+    if (DbError error = rs.AddNew(); !error.ok())
         return error;
     const qint64 id = rs.Value(QStringLiteral("ID")).toLongLong();
     for (const auto& [field, value] :
          {std::pair{"CID", QVariant(category.ID())}, std::pair{"ParentID", QVariant(parent)},
           std::pair{"Subject", QVariant(name.left(255))}, std::pair{"Type", QVariant(0)}})
-        if (DbError error = rs.SetValue(QString::fromUtf8(field), value)) {
+        if (DbError error = rs.SetValue(QString::fromUtf8(field), value); !error.ok()) {
             rs.CancelUpdate();
             return error;
         }
-    if (DbError error = rs.Update())
+    if (DbError error = rs.Update(); !error.ok())
         return error;
     return id;
 }

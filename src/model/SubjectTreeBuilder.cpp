@@ -47,7 +47,9 @@ void SubjectTreeBuilder::BuildCategory(const Category& category)
         return; // a tree without its subjects still lets the person reach the category's items
     QList<QPair<qint64, qint64>> nesting;
     QSet<qint64> ids;
-    for (Recordset& rs = *rows.value(); !rs.Eof(); rs.MoveNext()) {
+    // A read that stops part way shows the subjects read so far, as a failed open shows none.
+    DbError moved;
+    for (Recordset& rs = *rows.value(); moved.ok() && !rs.Eof(); moved = rs.MoveNext()) {
         const qint64 id = rs.Value(QStringLiteral("ID")).toLongLong();
         const bool isQuery = rs.Value(QStringLiteral("Type")).toInt() == 1;
         m_view.AddNode(key, QString::number(id) + QLatin1Char('A'), rs.Value(QStringLiteral("Subject")).toString(), id,

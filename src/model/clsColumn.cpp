@@ -64,8 +64,8 @@ DbError clsColumn::AssignField(const FieldDef& field, Category* category)
             modDBOperations::ReadProperty(db, {category->DBName(), field.name}, modDBOperations::KindInteger,
                                           clsCatalog::Property_ColumnType)
                 .toInt();
-        if (!error && (legacyType == People || legacyType == AutoComplete || legacyType == InternetFile))
-            SetColumnType(legacyType);
+        if (error.ok() && (legacyType == People || legacyType == AutoComplete || legacyType == InternetFile))
+            error = SetColumnType(legacyType);
     }
 
     if (db) {
@@ -145,7 +145,7 @@ bool clsColumn::SetName(const QString& newName)
 
     // The field, its [Columns] row and the category's title column change together or not at all.
     Transaction transaction(*db);
-    if (transaction.error() || db->RenameField(m_category->DBName(), oldName, newName))
+    if (!transaction.error().ok() || !db->RenameField(m_category->DBName(), oldName, newName).ok())
         return failed();
     if (!db->Execute(QStringLiteral("UPDATE [Columns] SET [Name] = '") + Quoted(newName) + QLatin1Char('\'') +
                      RowCondition(oldName, m_category->ID())))
@@ -153,7 +153,7 @@ bool clsColumn::SetName(const QString& newName)
     if (isTitle && !db->Execute(QStringLiteral("UPDATE [Categories] SET [TitleColumn] = '") + Quoted(newName) +
                                 QStringLiteral("' WHERE [ID] = ") + QString::number(m_category->ID())))
         return failed();
-    if (transaction.Commit())
+    if (!transaction.Commit().ok())
         return failed();
 
     const Result<TableDef> table = db->Table(m_category->DBName());
@@ -176,7 +176,7 @@ int clsColumn::Width() const
 
 DbError clsColumn::SetWidth(int width)
 {
-    if (DbError error = WriteSetting(QStringLiteral("Width"), QString::number(width)))
+    if (DbError error = WriteSetting(QStringLiteral("Width"), QString::number(width)); !error.ok())
         return error;
     m_width = width;
     return {};
@@ -184,7 +184,7 @@ DbError clsColumn::SetWidth(int width)
 
 DbError clsColumn::SetPosition(int position)
 {
-    if (DbError error = WriteSetting(QStringLiteral("Position"), QString::number(position)))
+    if (DbError error = WriteSetting(QStringLiteral("Position"), QString::number(position)); !error.ok())
         return error;
     m_position = position;
     return {};
@@ -195,7 +195,8 @@ DbError clsColumn::SetHidden(bool hidden)
     // The title column stays visible: field names compare without regard to case.
     if (m_category && m_field.name.compare(m_category->TitleColumn(), Qt::CaseInsensitive) == 0)
         return {};
-    if (DbError error = WriteSetting(QStringLiteral("Hidden"), hidden ? QStringLiteral("-1") : QStringLiteral("0")))
+    if (DbError error = WriteSetting(QStringLiteral("Hidden"), hidden ? QStringLiteral("-1") : QStringLiteral("0"));
+        !error.ok())
         return error;
     m_hidden = hidden;
     return {};
@@ -203,7 +204,7 @@ DbError clsColumn::SetHidden(bool hidden)
 
 DbError clsColumn::SetColumnType(int type)
 {
-    if (DbError error = WriteSetting(QStringLiteral("Type"), QString::number(type)))
+    if (DbError error = WriteSetting(QStringLiteral("Type"), QString::number(type)); !error.ok())
         return error;
     m_storedType = type;
     m_columnType = type;
@@ -216,7 +217,7 @@ bool clsColumn::SetDefaultValue(const QString& value)
     QString text = value;
     text.remove(QStringLiteral(" is "));
     Database* db = m_category ? m_category->database() : nullptr;
-    if (!db || db->SetFieldDefault(m_category->DBName(), m_field.name, text)) {
+    if (!db || !db->SetFieldDefault(m_category->DBName(), m_field.name, text).ok()) {
         Ui().ShowMessage(QStringLiteral("An error occurred while attempting to change the default value of a column."));
         return false;
     }

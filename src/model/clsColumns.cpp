@@ -29,7 +29,8 @@ DbError clsColumns::Reset()
 clsColumn* clsColumns::Add(const FieldDef& field)
 {
     auto column = std::make_shared<clsColumn>();
-    column->AssignField(field, m_category);
+    // A column whose settings row cannot be written still shows, with the settings' defaults.
+    static_cast<void>(column->AssignField(field, m_category));
     return AddByCol(column);
 }
 
@@ -53,15 +54,15 @@ DbError clsColumns::Delete(const QString& columnName)
                 QStringLiteral("The column '%1' is required by Kestrowan and cannot be deleted.").arg(columnName)};
 
     Transaction transaction(*db);
-    if (transaction.error())
+    if (!transaction.error().ok())
         return transaction.error();
-    if (DbError error = db->DeleteField(m_category->DBName(), columnName))
+    if (DbError error = db->DeleteField(m_category->DBName(), columnName); !error.ok())
         return error;
     const Result<int> row = db->Execute(QStringLiteral("DELETE * FROM [Columns]") +
                                         clsColumn::RowCondition(columnName, m_category->ID()) + QLatin1Char(';'));
     if (!row)
         return row.error();
-    if (DbError error = transaction.Commit())
+    if (DbError error = transaction.Commit(); !error.ok())
         return error;
     Remove(columnName);
     return {};

@@ -107,7 +107,8 @@ QString clsQuery::SQLString(bool softQuery)
     const bool dropped = std::erase_if(m_items, stale) > 0;
     if (dropped || m_staleOnRead) {
         m_staleOnRead = false;
-        WriteData();
+        // Tidying only: the criteria in memory are already right, and the next save writes them anyway.
+        static_cast<void>(WriteData());
     }
 
     if ((!m_items.empty() && IsDefinable()) || softQuery) {
@@ -134,7 +135,7 @@ bool clsQuery::Valid()
     if (!rows)
         return false;
     const Recordset& rs = *rows.value();
-    return !rs.Eof() && !rs.lastError();
+    return !rs.Eof() && rs.lastError().ok();
 }
 
 bool clsQuery::IsDefinable() const
@@ -257,9 +258,9 @@ DbError clsQuery::WriteData() const
     Recordset& rs = *row.value();
     if (rs.Eof())
         return {DbErrorNumber::NoCurrentRecord, QStringLiteral("The subject %1 has no row.").arg(m_subject.ID())};
-    if (DbError error = rs.Edit())
+    if (DbError error = rs.Edit(); !error.ok())
         return error;
-    if (DbError error = rs.SetValue(0, CriteriaText())) {
+    if (DbError error = rs.SetValue(0, CriteriaText()); !error.ok()) {
         rs.CancelUpdate();
         return error;
     }
