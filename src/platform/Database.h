@@ -98,6 +98,8 @@ private:
     friend class Recordset;
     friend class Transaction;
     explicit Database(SqlitePtr db, QString path);
+    // Error 3265 naming the table, field or index that is not there.
+    static DbError NotFound(const QString& what);
 
     DbError Prepare(const QString& sqliteSql, CachedStatement* statement);
     DbError RunSqlite(const QString& sqliteSql, const QVariantList& params = {});
