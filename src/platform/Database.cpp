@@ -54,7 +54,7 @@ void Database::Close()
 
 namespace
 {
-Result<SqlitePtr> OpenHandle(const QString& path, int flags)
+Result<SqlitePtr> OpenHandle(const QString& path, int flags, int busyTimeoutMs)
 {
     sqlite3* raw = nullptr;
     // One thread uses a connection, so SQLite's own locking of each call is wasted work.
@@ -68,7 +68,7 @@ Result<SqlitePtr> OpenHandle(const QString& path, int flags)
     // failing. Text constants of the dialect are always written with single quotes.
     sqlite3_db_config(db.get(), SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(db.get(), SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
-    sqlite3_busy_timeout(db.get(), 2000);
+    sqlite3_busy_timeout(db.get(), busyTimeoutMs);
     // A larger page cache and memory-mapped reads keep lookups in big catalogs off the disk. The file stays
     // locked while it is open: without it every statement takes and drops the file lock and re-checks the
     // file, which costs more than the lookup itself; and a second program writing the same catalog at the
@@ -102,7 +102,7 @@ Result<std::unique_ptr<Database>> Database::Create(const QString& path)
 {
     if (QFileInfo::exists(path))
         return DbError{DbErrorNumber::FileExists, QStringLiteral("The file '%1' already exists.").arg(path)};
-    Result<SqlitePtr> handle = OpenHandle(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    Result<SqlitePtr> handle = OpenHandle(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, DefaultBusyTimeoutMs);
     if (!handle)
         return handle.error();
     std::unique_ptr<Database> db(new Database(std::move(handle.value()), path));
@@ -120,7 +120,7 @@ Result<std::unique_ptr<Database>> Database::Create(const QString& path)
     return db;
 }
 
-Result<std::unique_ptr<Database>> Database::Open(const QString& path)
+Result<std::unique_ptr<Database>> Database::Open(const QString& path, int busyTimeoutMs)
 {
     const QFileInfo info(path);
     if (!info.exists())
@@ -128,7 +128,7 @@ Result<std::unique_ptr<Database>> Database::Open(const QString& path)
     if (!info.isFile() || info.size() == 0)
         return DbError{DbErrorNumber::CannotOpenFile,
                        QStringLiteral("The file '%1' is empty or is not a file.").arg(path)};
-    Result<SqlitePtr> handle = OpenHandle(path, SQLITE_OPEN_READWRITE);
+    Result<SqlitePtr> handle = OpenHandle(path, SQLITE_OPEN_READWRITE, busyTimeoutMs);
     if (!handle)
         return DbError{DbErrorNumber::CannotOpenFile,
                        QStringLiteral("The file '%1' cannot be opened: %2").arg(path, handle.error().message)};
@@ -321,9 +321,9 @@ qint64 Database::ReserveId(const QString& table, const QString& idField)
     return next;
 }
 
-DbError Database::Repair(const QString& path)
+DbError Database::Repair(const QString& path, int busyTimeoutMs)
 {
-    Result<std::unique_ptr<Database>> db = Open(path);
+    Result<std::unique_ptr<Database>> db = Open(path, busyTimeoutMs);
     if (!db)
         return db.error();
     sqlite3_stmt* raw = nullptr;
