@@ -2,6 +2,7 @@
 
 #include "controls/GridMemoryOrder.h"
 #include "platform/FieldValue.h"
+#include "platform/JetSelectShape.h"
 #include "platform/JetSql.h"
 #include "platform/SqlFunctions.h"
 #include "platform/SqliteValues.h"
