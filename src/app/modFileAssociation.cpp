@@ -43,13 +43,14 @@ bool CacheOutdated(const QString& cachePath, const QString& sourcePath)
     return !cache.exists() || cache.lastModified() < source.lastModified();
 }
 
-void StartUpdateTool(const QString& program, const QString& folder)
+void StartUpdateTool(const QString& program, const QString& folder, QStringList* started)
 {
     const QString executable = QStandardPaths::findExecutable(program);
     if (executable.isEmpty())
         return;
     // Detached: start-up does not wait for the desktop's caches to be rebuilt.
-    QProcess::startDetached(executable, {folder});
+    if (QProcess::startDetached(executable, {folder}))
+        started->append(program);
 }
 
 QByteArray MimePackage(const QString& extension)
@@ -128,28 +129,30 @@ QString DesktopExecProgram(const QString& program)
     return value;
 }
 
-void RegisterFileType(const QString& extension)
+QStringList RegisterFileType(const QString& extension)
 {
+    QStringList started;
     QString bare = extension.trimmed();
     while (bare.startsWith(QLatin1Char('.')))
         bare.remove(0, 1);
     if (bare.isEmpty())
-        return;
+        return started;
 
     const QString dataDir = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     if (dataDir.isEmpty())
-        return;
+        return started;
 
     const QString mimeDir = dataDir + QStringLiteral("/mime");
     const QString mimeFile = mimeDir + QStringLiteral("/packages/kestrowan.xml");
     if (WriteIfChanged(mimeFile, MimePackage(bare)) || CacheOutdated(mimeDir + QStringLiteral("/mime.cache"), mimeFile))
-        StartUpdateTool(QStringLiteral("update-mime-database"), mimeDir);
+        StartUpdateTool(QStringLiteral("update-mime-database"), mimeDir, &started);
 
     const QString applicationsDir = dataDir + QStringLiteral("/applications");
     const QString desktopFile = applicationsDir + QStringLiteral("/kestrowan.desktop");
     if (WriteIfChanged(desktopFile, DesktopEntry()) ||
         CacheOutdated(applicationsDir + QStringLiteral("/mimeinfo.cache"), desktopFile))
-        StartUpdateTool(QStringLiteral("update-desktop-database"), applicationsDir);
+        StartUpdateTool(QStringLiteral("update-desktop-database"), applicationsDir, &started);
+    return started;
 }
 
 QString StartupPathFromArguments(const QStringList& arguments)

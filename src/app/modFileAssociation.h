@@ -14,8 +14,9 @@ namespace modFileAssociation
 // extension may be given with or without its leading "." (".kst" or "kst"). A file is written only when
 // its content differs, so registering again leaves both files byte for byte as they were. When something
 // was written (or a cache is missing or older), update-mime-database and update-desktop-database are
-// started detached if they exist. Every failure is silent: the program starts normally regardless.
-void RegisterFileType(const QString& extension);
+// started detached if they exist; the names of those started are returned. Every failure is silent: the
+// program starts normally regardless.
+QStringList RegisterFileType(const QString& extension);
 
 // program as one argument of a desktop entry's Exec key: quoted when it holds a blank or another reserved
 // character, "%" doubled, and escaped as a desktop-file string value.

@@ -3,6 +3,7 @@
 #include "app/clsCatalog.h"
 #include "app/clsFile.h"
 #include "platform/JetDate.h"
+#include "platform/JetSelectShape.h"
 #include "platform/JetSql.h"
 #include "storage/modDBCreation.h"
 #include "storage/modDBOperations.h"

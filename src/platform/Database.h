@@ -41,11 +41,14 @@ public:
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
+    // How long a statement waits for a file another program holds locked before the file is reported in use.
+    static constexpr int DefaultBusyTimeoutMs = 2000;
+
     // Makes a new, empty catalog-format file; refuses a path that exists.
     static Result<std::unique_ptr<Database>> Create(const QString& path);
     // Opens a catalog-format file. Missing, empty, damaged and foreign files are refused with error 3049
-    // (3024 when missing) and left as they were.
-    static Result<std::unique_ptr<Database>> Open(const QString& path);
+    // (3024 when missing) and left as they were; a file another program holds locked, with 3045.
+    static Result<std::unique_ptr<Database>> Open(const QString& path, int busyTimeoutMs = DefaultBusyTimeoutMs);
 
     QString path() const { return m_path; }
     bool isOpen() const { return m_db != nullptr; }
@@ -88,9 +91,10 @@ public:
                         PropertyType type = PropertyType::Text);
     DbError DeleteProperty(const PropertyOwner& owner, const QString& name);
 
-    // Maintenance of files that are not open.
-    static DbError Repair(const QString& path);                           // integrity check; fails on damage
-    static DbError Compact(const QString& source, const QString& target); // a fresh, dense copy
+    // Maintenance of files that are not open. Repair is an integrity check that fails on damage; Compact makes a
+    // fresh, dense copy.
+    static DbError Repair(const QString& path, int busyTimeoutMs = DefaultBusyTimeoutMs);
+    static DbError Compact(const QString& source, const QString& target);
 
     sqlite3* handle() const { return m_db.get(); }
 
@@ -98,6 +102,8 @@ private:
     friend class Recordset;
     friend class Transaction;
     explicit Database(SqlitePtr db, QString path);
+    // Error 3265 naming the table, field or index that is not there.
+    static DbError NotFound(const QString& what);
 
     DbError Prepare(const QString& sqliteSql, CachedStatement* statement);
     DbError RunSqlite(const QString& sqliteSql, const QVariantList& params = {});

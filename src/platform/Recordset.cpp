@@ -1,6 +1,7 @@
 #include "platform/Recordset.h"
 
 #include "platform/FieldValue.h"
+#include "platform/JetSelectShape.h"
 #include "platform/JetSql.h"
 #include "platform/SqliteValues.h"
 

@@ -556,6 +556,11 @@ void ctlSubjectView::SetSelectionOnly(bool on)
     m_tree->setEditTriggers(on ? QAbstractItemView::NoEditTriggers : QAbstractItemView::EditKeyPressed);
 }
 
+void ctlSubjectView::SetHoverExpandDelay(int ms)
+{
+    m_hoverTimer->setInterval(ms);
+}
+
 void ctlSubjectView::LayoutChildren()
 {
     m_tree->setGeometry(2, m_headerHeight, std::max(0, width() - 4), std::max(0, height() - m_headerHeight - 2));

@@ -100,6 +100,8 @@ public:
     void SetCaption(const QString& caption);
     bool SelectionOnly() const { return m_selectionOnly; }
     void SetSelectionOnly(bool on);
+    // How long a drag rests on a node before the node opens (800 ms unless set).
+    void SetHoverExpandDelay(int ms);
     int HeaderHeight() const { return m_headerHeight; }
     void SetHeaderHeight(int pixels);
     QFont TreeFont() const;

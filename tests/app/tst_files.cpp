@@ -482,7 +482,8 @@ void tst_Files::registerStartsUpdateToolsOnlyWhenNeeded()
     tool(QStringLiteral("update-mime-database"), QStringLiteral("mime.cache"));
     tool(QStringLiteral("update-desktop-database"), QStringLiteral("mimeinfo.cache"));
 
-    modFileAssociation::RegisterFileType(QStringLiteral(".kst"));
+    QCOMPARE(modFileAssociation::RegisterFileType(QStringLiteral(".kst")),
+             QStringList({"update-mime-database", "update-desktop-database"}));
     const QByteArray expected = "update-mime-database " + DataDir().toUtf8() + "/mime\n" + "update-desktop-database " +
                                 DataDir().toUtf8() + "/applications\n";
     QTRY_COMPARE_WITH_TIMEOUT(ReadAll(log).size(), expected.size(), 10000);
@@ -495,13 +496,12 @@ void tst_Files::registerStartsUpdateToolsOnlyWhenNeeded()
     QTRY_VERIFY(QFileInfo::exists(DataDir() + "/applications/mimeinfo.cache"));
 
     // Files unchanged and caches up to date: nothing to rebuild.
-    modFileAssociation::RegisterFileType(QStringLiteral(".kst"));
-    QTest::qWait(500);
+    QCOMPARE(modFileAssociation::RegisterFileType(QStringLiteral(".kst")), QStringList());
     QCOMPARE(ReadAll(log).size(), expected.size());
 
     // A lost cache is rebuilt.
     QVERIFY(QFile::remove(DataDir() + "/mime/mime.cache"));
-    modFileAssociation::RegisterFileType(QStringLiteral(".kst"));
+    QCOMPARE(modFileAssociation::RegisterFileType(QStringLiteral(".kst")), QStringList{"update-mime-database"});
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(DataDir() + "/mime/mime.cache"), 10000);
 }
 

@@ -799,11 +799,13 @@ void TestDatabase::openRefusesAFileLockedByAnotherProgram()
     SqlitePtr other(raw);
     QCOMPARE(sqlite3_exec(other.get(), "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
     const QByteArray before = ReadAll(path("test.kst"));
-    auto opened = Database::Open(path("test.kst"));
+    // A short wait for the lock: the answer is the same as after the default wait, without the seconds.
+    constexpr int busyTimeoutMs = 20;
+    auto opened = Database::Open(path("test.kst"), busyTimeoutMs);
     QVERIFY(!opened);
     QCOMPARE(opened.error().number, 3045);
     QVERIFY2(opened.error().message.contains("in use"), qPrintable(opened.error().message));
-    QCOMPARE(Database::Repair(path("test.kst")).number, 3045);
+    QCOMPARE(Database::Repair(path("test.kst"), busyTimeoutMs).number, 3045);
     QCOMPARE(ReadAll(path("test.kst")), before);
     QCOMPARE(sqlite3_exec(other.get(), "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
     other.reset();

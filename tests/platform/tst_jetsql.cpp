@@ -1,3 +1,4 @@
+#include "platform/JetSelectShape.h"
 #include "platform/JetSql.h"
 #include "platform/SqlFunctions.h"
 

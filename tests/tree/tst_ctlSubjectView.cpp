@@ -12,7 +12,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -756,6 +755,8 @@ void TestCtlSubjectView::restingOnANodeExpandsIt()
     Session s;
     QVERIFY(s.Open());
     ctlSubjectView* view = s.view;
+    // No real wait: the node must open from the timer, not from the move itself.
+    view->SetHoverExpandDelay(0);
     QWidget* viewport = view->Tree()->viewport();
     Click(view, Key("Art"));
     view->Node(Table("Books"))->setExpanded(true);
@@ -765,15 +766,11 @@ void TestCtlSubjectView::restingOnANodeExpandsIt()
     const QPoint at = Center(view, Key("Fiction"));
     QDragEnterEvent enter(at, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(viewport, &enter);
-    QElapsedTimer clock;
-    clock.start();
     QDragMoveEvent move(at, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(viewport, &move);
     QCOMPARE(view->DropHighlightKey(), Key("Fiction"));
-    QTest::qWait(300);
     QVERIFY(!view->IsExpanded(Key("Fiction")));
-    QTRY_VERIFY_WITH_TIMEOUT(view->IsExpanded(Key("Fiction")), 3000);
-    QVERIFY(clock.elapsed() >= 750);
+    QTRY_VERIFY(view->IsExpanded(Key("Fiction")));
     QDragLeaveEvent leave;
     QCoreApplication::sendEvent(viewport, &leave);
     QVERIFY(view->DropHighlightKey().isEmpty());
@@ -814,7 +811,7 @@ void TestCtlSubjectView::selectionOnlyMode()
     QVERIFY(!picker.Selected().has_value());
     QCOMPARE(s.window->HeaderCaption(), QString("Subject View"));
     Click(&picker, Key("Art"), Qt::RightButton);
-    QTest::qWait(50);
+    QCoreApplication::processEvents(); // a menu the click had posted would be up now
     QVERIFY(!picker.ContextMenu()->isVisible());
     QTest::keyClick(picker.Tree(), Qt::Key_Delete); // reaches the delete command, which has nothing to delete
     QCOMPARE(s.Count("SELECT COUNT(*) FROM [Tree] WHERE [ID] = " + Id("Art")), 1);

@@ -1,0 +1,39 @@
+#pragma once
+#include "platform/SqliteHandles.h"
+#include "platform/SqliteValues.h"
+#include "platform/StatementCache.h"
+
+#include <QString>
+
+// Statements of the program's own SQLite text, prepared and run outside the engine's statement cache by
+// readers that keep them for the life of a view or run them once over many rows.
+namespace SqliteStatement
+{
+
+inline DbError Prepare(sqlite3* db, const QString& sql, StatementPtr* statement)
+{
+    sqlite3_stmt* raw = nullptr;
+    const QByteArray utf8 = sql.toUtf8();
+    const int rc = sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &raw, nullptr);
+    statement->reset(raw);
+    if (rc != SQLITE_OK)
+        return SqliteError(db, rc);
+    return {};
+}
+
+// Runs a prepared statement to its end, a row at a time; the statement is reset on every way out, so no
+// read stays open on the file between calls.
+template <typename RowFn> DbError Step(sqlite3* db, sqlite3_stmt* stmt, const QVariantList& params, RowFn onRow)
+{
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    int rc = SqliteValues::BindAll(stmt, params);
+    if (rc == SQLITE_OK)
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+            onRow(stmt);
+    const DbError error = rc == SQLITE_DONE ? DbError{} : SqliteError(db, rc);
+    sqlite3_reset(stmt);
+    return error;
+}
+
+} // namespace SqliteStatement
