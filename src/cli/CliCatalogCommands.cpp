@@ -18,6 +18,11 @@ int CliContext::Fail(const QString& message)
     return 1;
 }
 
+int CliContext::Fail(const DbError& error)
+{
+    return Fail(QStringLiteral("Error %1: %2").arg(error.number).arg(error.message));
+}
+
 bool CliContext::OpenCatalog(const QString& path)
 {
     const QFileInfo info(path);
@@ -71,15 +76,19 @@ QString CellText(const QVariant& value)
 int CliContext::PrintRows(Recordset& rs, const QStringList& header)
 {
     out << header.join(QLatin1Char('\t')) << '\n';
-    for (; !rs.Eof(); rs.MoveNext()) {
+    // A row that cannot be read ends the listing with its error rather than passing for the last row.
+    DbError moved;
+    for (; moved.ok() && !rs.Eof(); moved = rs.MoveNext()) {
         QStringList cells;
         for (int i = 0; i < rs.FieldCount(); ++i)
             cells << CellText(rs.Value(i));
         out << cells.join(QLatin1Char('\t')) << '\n';
     }
     out.flush();
-    if (rs.lastError() && rs.lastError().number != DbErrorNumber::NoCurrentRecord)
-        return Fail(QStringLiteral("Error %1: %2").arg(rs.lastError().number).arg(rs.lastError().message));
+    if (!moved.ok())
+        return Fail(moved);
+    if (!rs.lastError().ok() && rs.lastError().number != DbErrorNumber::NoCurrentRecord)
+        return Fail(rs.lastError());
     return 0;
 }
 
@@ -105,7 +114,7 @@ int Create(Context& c)
         return Fail(c, QStringLiteral("The file '%1' already exists; choose another name.").arg(path));
     if (!path.endsWith(QLatin1String(".kst"), Qt::CaseInsensitive))
         return Fail(c, QStringLiteral("A catalog file name must end in .kst: '%1'.").arg(path));
-    if (DbError error = modDBCreation::CreateCatalogFile(QFileInfo(path).absoluteFilePath()))
+    if (DbError error = modDBCreation::CreateCatalogFile(QFileInfo(path).absoluteFilePath()); !error.ok())
         return Fail(c, QStringLiteral("The catalog could not be created: %1").arg(error.message));
     c.out << "Created " << path << Qt::endl;
     return 0;
@@ -166,11 +175,11 @@ int Sql(Context& c)
     Database* db = Catalog().database();
     const Result<JetSql::Translated> translated = JetSql::Translate(statement);
     if (!translated)
-        return Fail(c, QStringLiteral("Error %1: %2").arg(translated.error().number).arg(translated.error().message));
+        return c.Fail(translated.error());
     if (JetSql::AnalyzeSelect(translated->sql).isSelect) {
         Result<std::unique_ptr<Recordset>> rows = db->OpenRecordset(statement, RecordsetType::ForwardOnly, true);
         if (!rows)
-            return Fail(c, QStringLiteral("Error %1: %2").arg(rows.error().number).arg(rows.error().message));
+            return c.Fail(rows.error());
         Recordset& rs = *rows.value();
         QStringList header;
         for (int i = 0; i < rs.FieldCount(); ++i)
@@ -179,7 +188,7 @@ int Sql(Context& c)
     }
     const Result<int> changed = db->Execute(statement);
     if (!changed)
-        return Fail(c, QStringLiteral("Error %1: %2").arg(changed.error().number).arg(changed.error().message));
+        return c.Fail(changed.error());
     c.out << *changed << Qt::endl;
     return 0;
 }

@@ -17,6 +17,8 @@ struct CliContext {
 
     // Prints the message on standard error and gives the failing exit code.
     int Fail(const QString& message);
+    // Fail with an engine error: its number and message.
+    int Fail(const DbError& error);
     // Opens the catalog as the program does (upgrade, settings row, password); false after saying why.
     bool OpenCatalog(const QString& path);
     // Prints the header and one tab-separated line per row; 1 when reading a row failed.

@@ -134,7 +134,8 @@ int AddColumn(Context& c)
     if (!modDBOperations::AddField(*Catalog().database(), category->DBName(), name, type, false, false, false, 0,
                                    category))
         return 1;
-    category->ResetColumns();
+    // The column is in the file already; the list is read again only for this run, which ends here.
+    static_cast<void>(category->ResetColumns());
     return 0;
 }
 
@@ -217,14 +218,14 @@ int SetCriteria(Context& c)
         query.Add(column, condition, value);
     }
     if (query.Count() == 0) {
-        if (DbError error = query.SetDefinable(false))
-            return c.Fail(QStringLiteral("Error %1: %2").arg(error.number).arg(error.message));
+        if (DbError error = query.SetDefinable(false); !error.ok())
+            return c.Fail(error);
         return 0;
     }
-    if (DbError error = query.SetDefinable(true))
-        return c.Fail(QStringLiteral("Error %1: %2").arg(error.number).arg(error.message));
-    if (DbError error = query.WriteData())
-        return c.Fail(QStringLiteral("Error %1: %2").arg(error.number).arg(error.message));
+    if (DbError error = query.SetDefinable(true); !error.ok())
+        return c.Fail(error);
+    if (DbError error = query.WriteData(); !error.ok())
+        return c.Fail(error);
     return 0;
 }
 

@@ -89,7 +89,7 @@ DbError GridRecordset::AddNew()
         QStringLiteral("SELECT * FROM [%1] WHERE False").arg(source->BaseTable()), RecordsetType::Dynaset);
     if (!none)
         return none.error();
-    if (DbError error = none.value()->AddNew())
+    if (DbError error = none.value()->AddNew(); !error.ok())
         return error;
     Forget();
     m_row = std::move(none.value());
@@ -110,7 +110,7 @@ DbError GridRecordset::Update()
         return Closed();
     if (!m_row)
         return {DbErrorNumber::UpdateWithoutEdit, QStringLiteral("Update or CancelUpdate without AddNew or Edit.")};
-    if (DbError error = m_row->Update())
+    if (DbError error = m_row->Update(); !error.ok())
         return error;
     const qint64 key = m_row->LastModified().toLongLong();
     if (m_adding) {

@@ -69,7 +69,7 @@ QVariant GridUnboundSource::Value(qint64 position, int field)
 DbError GridUnboundSource::Write(qint64 key, int field, const QVariant& value)
 {
     if (m_pending && m_pending->RecordNumber() != key)
-        if (DbError error = Flush())
+        if (DbError error = Flush(); !error.ok())
             return error;
     if (!m_pending)
         m_pending = std::make_unique<GridRowBuffer>(int(key), m_keys, Row(key));
@@ -92,7 +92,7 @@ DbError GridUnboundSource::Flush()
 
 Result<qint64> GridUnboundSource::Insert(const QHash<int, QVariant>& values)
 {
-    if (DbError error = Flush())
+    if (DbError error = Flush(); !error.ok())
         return error;
     const qint64 record = m_count + 1;
     GridRowBuffer buffer(int(record), m_keys);
@@ -111,7 +111,7 @@ DbError GridUnboundSource::Remove(qint64 key)
         return {DbErrorNumber::NoCurrentRecord, QStringLiteral("No such record.")};
     if (m_pending && m_pending->RecordNumber() == key)
         m_pending.reset();
-    if (DbError error = Flush())
+    if (DbError error = Flush(); !error.ok())
         return error;
     if (m_host.remove)
         m_host.remove(int(key));

@@ -54,12 +54,12 @@ DbError SetFieldAndSave(Recordset& rs, int field, const QVariant& value)
 {
     const bool ownEdit = rs.editMode() == Recordset::EditMode::None;
     if (ownEdit)
-        if (DbError error = rs.Edit())
+        if (DbError error = rs.Edit(); !error.ok())
             return error;
     DbError error = rs.SetValue(field, value);
-    if (!error && ownEdit)
+    if (error.ok() && ownEdit)
         error = rs.Update();
-    if (error && ownEdit)
+    if (!error.ok() && ownEdit)
         rs.CancelUpdate();
     return error;
 }
@@ -174,11 +174,11 @@ bool ctlImageViewer::LoadImageFromFile(Recordset& rs, int field)
                 stored.append(chunk);
                 return DbError{};
             });
-            if (!error)
+            if (error.ok())
                 error = SetFieldAndSave(rs, field, stored);
         }
     }
-    if (file.Valid() && !picture.isNull() && !error) {
+    if (file.Valid() && !picture.isNull() && error.ok()) {
         ShowPicture(picture);
         return true;
     }
@@ -252,7 +252,7 @@ bool ctlImageViewer::SaveImageToFile(const Recordset& rs, const QString& field)
 
 bool ctlImageViewer::ClearImageFromField(Recordset& rs, int field)
 {
-    if (DbError error = SetFieldAndSave(rs, field, QVariant())) {
+    if (DbError error = SetFieldAndSave(rs, field, QVariant()); !error.ok()) {
         Ui().ShowMessage(error.message);
         return false;
     }

@@ -12,7 +12,7 @@ namespace
 template <class Statement> DbError RunForEach(Database& db, const QList<int>& ids, Statement statement)
 {
     Transaction transaction(db);
-    if (DbError error = transaction.error())
+    if (DbError error = transaction.error(); !error.ok())
         return error;
     for (int id : ids)
         if (const Result<int> done = db.Execute(statement(id)); !done)

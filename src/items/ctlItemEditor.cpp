@@ -396,8 +396,15 @@ void ctlItemEditor::SaveMemo(Recordset& record)
 {
     if (m_boundMemo.isEmpty() || !m_memoChanged)
         return;
-    if (!record.Edit() && !record.SetValue(m_boundMemo, RtfDocumentWriter::Write(*m_memoBox->document())))
-        record.Update();
+    DbError error = record.Edit();
+    if (error.ok())
+        error = record.SetValue(m_boundMemo, RtfDocumentWriter::Write(*m_memoBox->document()));
+    if (error.ok())
+        error = record.Update();
+    if (!error.ok()) {
+        record.CancelUpdate();
+        Ui().ShowMessage(QStringLiteral("The memo could not be saved.\r\n\r\n") + error.message);
+    }
     m_memoChanged = false;
 }
 
@@ -410,7 +417,8 @@ void ctlItemEditor::ChooseMemo()
     m_boundMemo = chosen;
     if (!chosen.isEmpty())
         if (Category* category = m_subject ? m_subject->category() : nullptr)
-            category->SetDefaultMemo(chosen);
+            // Only a remembered choice: the memo chosen shows whether or not it is kept.
+            static_cast<void>(category->SetDefaultMemo(chosen));
     m_loadingMemo = true;
     m_memoBox->clear();
     if (record && !chosen.isEmpty()) {
@@ -522,7 +530,8 @@ void ctlItemEditor::ChoosePicture()
     const QString chosen = m_imageField->currentText();
     Category* category = m_subject ? m_subject->category() : nullptr;
     if (category && !chosen.isEmpty())
-        category->SetDefaultMedia(chosen);
+        // Only a remembered choice: the picture chosen shows whether or not it is kept.
+        static_cast<void>(category->SetDefaultMedia(chosen));
     m_imageViewer->Clear();
     if (chosen.isEmpty()) {
         EnableButtons(m_mediaToolbar, false);
@@ -607,30 +616,42 @@ void ctlItemEditor::UpdateItem()
     Database* db = Catalog().database();
     if (!category || !db || m_id == 0)
         return;
-    // Every step ignores its own failure: what can be saved is saved.
+    // Every step goes on after a failure of its own, so that what can be saved is saved; the first failure is
+    // reported once all have run.
+    DbError failed;
+    const auto note = [&failed](const DbError& error) {
+        if (failed.ok())
+            failed = error;
+    };
     if (m_valueView->GridExControl()->IsEditing())
         m_valueView->GridExControl()->CommitPendingEdit();
     std::unique_ptr<Recordset> record = OpenItemRecord();
     if (!record)
         return;
-    if (!record->Edit()) {
+    if (record->Edit().ok()) {
         if (m_valuesChanged || m_memoChanged || m_mediaChanged) {
-            record->SetValue(QStringLiteral("Modified"), ItemCommands::StampTime());
+            note(record->SetValue(QStringLiteral("Modified"), ItemCommands::StampTime()));
         }
         if (!m_boundMemo.isEmpty() && m_memoChanged)
-            record->SetValue(m_boundMemo, RtfDocumentWriter::Write(*m_memoBox->document()));
-        if (record->Update())
+            note(record->SetValue(m_boundMemo, RtfDocumentWriter::Write(*m_memoBox->document())));
+        if (DbError error = record->Update(); !error.ok()) {
             record->CancelUpdate();
+            note(error);
+        }
     }
     m_valuesChanged = m_memoChanged = m_mediaChanged = false;
     if (Category* relational = Catalog().categories().RelationalCategory()) {
         const QString title =
             m_valuesLoaded ? m_valueView->GetTitle() : record->Value(category->TitleColumn()).toString();
-        db->Execute(QStringLiteral("UPDATE [") + relational->DBName() + QStringLiteral("] SET [Title] = '") +
-                    ItemStatements::Quoted(title.left(255)) + QStringLiteral("' WHERE [RecordID] = ") +
-                    QString::number(m_id) + QStringLiteral(" AND [Category] = '") + QString::number(category->ID()) +
-                    QLatin1Char('\''));
+        const Result<int> retitled = db->Execute(
+            QStringLiteral("UPDATE [") + relational->DBName() + QStringLiteral("] SET [Title] = '") +
+            ItemStatements::Quoted(title.left(255)) + QStringLiteral("' WHERE [RecordID] = ") + QString::number(m_id) +
+            QStringLiteral(" AND [Category] = '") + QString::number(category->ID()) + QLatin1Char('\''));
+        if (!retitled)
+            note(retitled.error());
     }
+    if (!failed.ok())
+        Ui().ShowMessage(QStringLiteral("The item's changes could not all be saved.\r\n\r\n") + failed.message);
 }
 
 void ctlItemEditor::Reset()

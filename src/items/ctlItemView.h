@@ -1,5 +1,6 @@
 #pragma once
 #include "model/Subject.h"
+#include "platform/DbError.h"
 
 #include <QHash>
 #include <QPointer>
@@ -173,6 +174,7 @@ private:
     QString m_personName;
     // Deleting rows: one transaction for the rows and their links.
     std::unique_ptr<Transaction> m_deleting;
+    DbError m_deleteError; // the first failure while the rows went, which undoes the deletion
 
     QStringList m_candidates;
     int m_candidateColumn = 0;

@@ -31,6 +31,21 @@ namespace
 const QString TypeMismatchMessage =
     QStringLiteral("The value entered for this column does not match its type.  Please enter a new value or press ESC "
                    "to return the column to its previous value.");
+
+// Writes the values into the record being edited and saves it; on the first failure the record is let go
+// unsaved and the failure returned.
+DbError SaveValues(GridRecordset& records, const QList<std::pair<QString, QVariant>>& values)
+{
+    DbError error;
+    for (const auto& [field, value] : values)
+        if (error.ok())
+            error = records.SetValue(field, value);
+    if (error.ok())
+        error = records.Update();
+    if (!error.ok())
+        records.CancelUpdate();
+    return error;
+}
 } // namespace
 
 void ctlItemView::CommandFailed(const QString& what, const QString& message)
@@ -85,16 +100,16 @@ void ctlItemView::OpenItem(int itemId, int parentId)
             return;
         GridRecordset& records = m_grid->Recordset();
         DbError error = records.AddNew();
-        if (!error) {
+        if (error.ok()) {
             itemId = records.Value(QStringLiteral("ID")).toInt();
             error = records.SetValue(QStringLiteral("ParentID"), parentId);
         }
         // 0 files the item at the root, where it would otherwise be filed nowhere.
-        if (!error)
+        if (error.ok())
             error = records.SetValue(QStringLiteral("TreeID"), subject->IsCategory() ? 0 : subject->ID().toInt());
-        if (!error)
+        if (error.ok())
             error = records.Update();
-        if (error) {
+        if (!error.ok()) {
             records.CancelUpdate();
             CommandFailed(QStringLiteral("The new item could not be added."), error.message);
             return;
@@ -133,16 +148,18 @@ void ctlItemView::RowInserted()
         m_grid->SetCol(title->Index());
     // The new record is the last row; it is filed under the subject and stamped.
     GridRecordset& records = m_grid->Recordset();
-    if (!records.SetBookmark(m_grid->RowBookmark(m_grid->RowCount())) && !records.Edit()) {
+    if (records.SetBookmark(m_grid->RowBookmark(m_grid->RowCount())).ok() && records.Edit().ok()) {
         const QVariant now = ItemCommands::StampTime();
+        QList<std::pair<QString, QVariant>> values;
         if (!m_subject->IsCategory())
-            records.SetValue(QStringLiteral("TreeID"), m_subject->ID().toInt());
-        records.SetValue(QStringLiteral("Created"), now);
-        records.SetValue(QStringLiteral("Modified"), now);
+            values.append({QStringLiteral("TreeID"), m_subject->ID().toInt()});
+        values.append({QStringLiteral("Created"), now});
+        values.append({QStringLiteral("Modified"), now});
         // A row typed into any other list is nobody's sub-item: 0, as for items added by command.
-        records.SetValue(QStringLiteral("ParentID"), m_viewType == SubItems ? ParentID : 0);
-        if (records.Update())
-            records.CancelUpdate();
+        values.append({QStringLiteral("ParentID"), m_viewType == SubItems ? ParentID : 0});
+        // The row as typed is kept either way; unfiled, it would not show under the subject again.
+        if (DbError error = SaveValues(records, values); !error.ok())
+            CommandFailed(QStringLiteral("The new item could not be filed under the subject."), error.message);
     }
     Q_EMIT UpdateCount(int(m_grid->RecordCount()));
 }
@@ -157,10 +174,9 @@ void ctlItemView::CellCommitted(int column)
     if (row <= 0 || m_grid->IsGroupRow(row) || m_viewType == RelationalItems)
         return;
     GridRecordset& records = m_grid->Recordset();
-    if (!records.SetBookmark(m_grid->RowBookmark(row)) && !records.Edit()) {
-        records.SetValue(QStringLiteral("Modified"), ItemCommands::StampTime());
-        if (records.Update())
-            records.CancelUpdate(); // the edit itself is stored; a stamp that fails is let go
+    if (records.SetBookmark(m_grid->RowBookmark(row)).ok() && records.Edit().ok()) {
+        // The edit itself is stored; a stamp that fails is let go.
+        static_cast<void>(SaveValues(records, {{QStringLiteral("Modified"), ItemCommands::StampTime()}}));
     }
 }
 
@@ -205,7 +221,8 @@ void ctlItemView::CellButton(int column)
         if (!picked.isEmpty()) {
             if (m_grid->IsEditing())
                 m_grid->CancelEdit();
-            m_grid->SetValue(column, picked);
+            // A value the field refuses has been reported through DataError already.
+            static_cast<void>(m_grid->SetValue(column, picked));
             CellEditEnded(column);
         }
     } else if (type == clsColumn::InternetFile) {
@@ -251,8 +268,11 @@ void ctlItemView::RowAboutToBeDeleted(int row)
     if (!category || !id || !db)
         return;
     const int itemId = m_grid->RowValue(row, id->Index()).toInt();
+    // The grid cannot be stopped once it is deleting rows: the person at least learns which links are left.
     if (category->CType() != Category::Relational)
-        ItemCommands::DeleteRelationalLinks(*db, category->ID(), itemId);
+        if (DbError error = ItemCommands::DeleteRelationalLinks(*db, category->ID(), itemId);
+            !error.ok() && m_deleteError.ok())
+            m_deleteError = error; // the whole deletion is undone when the rows are gone from the grid
     // Its editor window, wherever one is open, closes with it.
     Q_EMIT Catalog().ItemRemoved(category->ID(), itemId);
 }
@@ -260,10 +280,13 @@ void ctlItemView::RowAboutToBeDeleted(int row)
 void ctlItemView::RowsDeleted()
 {
     if (m_deleting) {
-        if (DbError error = m_deleting->Commit())
-            CommandFailed(QStringLiteral("The items could not be deleted."), error.message);
+        // Items without their links' removal would leave links to nothing: undo both then.
+        const DbError error = m_deleteError.ok() ? m_deleting->Commit() : m_deleteError;
         m_deleting.reset();
-        // A failed commit put the rows back in the file: show what is there.
+        m_deleteError = {};
+        if (!error.ok())
+            CommandFailed(QStringLiteral("The items could not be deleted."), error.message);
+        // An undone deletion put the rows back in the file: show what is there.
         m_grid->Refetch();
     }
     Q_EMIT UpdateCount(int(m_grid->RecordCount()));
@@ -312,7 +335,8 @@ void ctlItemView::MoveToSubject()
     {
         BusyPointer busy;
         if (DbError error =
-                ItemCommands::MoveToSubject(*db, *category, ids, target.IsCategory() ? 0 : target.ID().toInt())) {
+                ItemCommands::MoveToSubject(*db, *category, ids, target.IsCategory() ? 0 : target.ID().toInt());
+            !error.ok()) {
             CommandFailed(QStringLiteral("The items could not be moved; they are where they were."), error.message);
             return;
         }
@@ -341,7 +365,7 @@ void ctlItemView::MoveToItem()
         return;
     {
         BusyPointer busy;
-        if (DbError error = ItemCommands::MoveUnderItem(*db, *category, ids, parentId)) {
+        if (DbError error = ItemCommands::MoveUnderItem(*db, *category, ids, parentId); !error.ok()) {
             CommandFailed(QStringLiteral("The items could not be moved; they are where they were."), error.message);
             return;
         }
@@ -368,7 +392,8 @@ void ctlItemView::CreateRelationalLinks()
     const Subject target(key);
     BusyPointer busy;
     if (DbError error =
-            ItemCommands::CreateRelationalLinks(*db, *category, items, target.IsCategory() ? 0 : target.ID().toInt()))
+            ItemCommands::CreateRelationalLinks(*db, *category, items, target.IsCategory() ? 0 : target.ID().toInt());
+        !error.ok())
         CommandFailed(QStringLiteral("The relational links could not be created."), error.message);
 }
 
@@ -387,11 +412,11 @@ void ctlItemView::Publish(int openType)
         clsHTMLOutput output;
         DbError error = output.Begin(*category);
         for (int id : ids) {
-            if (!error)
+            if (error.ok())
                 error = output.AddID(id);
             Ui().ProgressStep();
         }
-        page = error ? Result<QString>(error) : output.Finish();
+        page = !error.ok() ? Result<QString>(error) : output.Finish();
         Ui().ProgressClose();
     }
     if (!page) {
@@ -416,5 +441,6 @@ void ctlItemView::GroupBy()
         return;
     frmGroupBy::GroupGrid(*this, window());
     // Kept with the subject whatever the person chose, so the next load shows the list as it is now.
-    m_subject->SaveGrouping(*m_grid);
+    if (DbError error = m_subject->SaveGrouping(*m_grid); !error.ok())
+        CommandFailed(QStringLiteral("The grouping could not be kept with the subject."), error.message);
 }

@@ -53,7 +53,9 @@ void ctlItemView::FillCandidates(GridColumn* column)
     QPointer<ctlItemView> alive(this);
     std::unique_ptr<Recordset> records = std::move(rows.value());
     int read = 0;
-    for (; !records->Eof(); records->MoveNext()) {
+    // Like a list that cannot be opened, a row that cannot be read only leaves fewer candidates: the stream
+    // ends there.
+    for (; !records->Eof(); static_cast<void>(records->MoveNext())) {
         const QVariant value = records->Value(0);
         if (!value.isNull())
             m_candidates.append(value.toString());

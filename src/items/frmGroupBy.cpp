@@ -159,6 +159,7 @@ bool frmGroupBy::Differs() const
 void frmGroupBy::Confirm()
 {
     hide();
+    DbError error;
     if (Differs()) {
         BusyPointer busy;
         ctlDataGrid* grid = m_view.GridExControl();
@@ -167,8 +168,10 @@ void frmGroupBy::Confirm()
             grid->AddGroup(m_lists[level]->currentData().toInt(), m_descending[level]->isChecked()
                                                                       ? GridColumn::SortOrder::Descending
                                                                       : GridColumn::SortOrder::Ascending);
-        grid->Regroup(m_expand->currentData().toInt() == -1);
+        error = grid->Regroup(m_expand->currentData().toInt() == -1);
     }
+    if (!error.ok())
+        Ui().ShowMessage(QStringLiteral("The items could not be grouped.\r\n\r\n") + error.message);
     accept();
 }
 

@@ -90,7 +90,7 @@ QString frmSingleValueSelect::Run(const QString& statement, const QPoint& global
     m_grid->SetDatabase(Catalog().database());
     m_grid->SetRecordSource(statement);
     QString result;
-    if (!m_grid->Rebind() && m_grid->ColumnCount() > 0) {
+    if (m_grid->Rebind().ok() && m_grid->ColumnCount() > 0) {
         GridColumn* column = m_grid->Column(1);
         column->SetWidth(GridTwips::FromPixelsX(width() - 4, this));
         column->SetColumnSortKind(GridColumn::SortKind::Text);

@@ -66,13 +66,16 @@ Result<std::unique_ptr<Recordset>> Recordset::Open(Database& db, const QString& 
         const TableDef* def = db.CachedTable(source);
         rs->m_updatable = !readOnly && type != RecordsetType::Snapshot && type != RecordsetType::ForwardOnly;
         if (type == RecordsetType::Snapshot) {
-            if (DbError error = rs->OpenMaterialized(QStringLiteral("SELECT * FROM %1").arg(Q(def->name)), {}))
+            if (DbError error = rs->OpenMaterialized(QStringLiteral("SELECT * FROM %1").arg(Q(def->name)), {});
+                !error.ok())
                 return error;
         } else if (type == RecordsetType::ForwardOnly) {
-            if (DbError error = rs->OpenStreaming(QStringLiteral("SELECT * FROM %1").arg(Q(def->name)), {}))
+            if (DbError error = rs->OpenStreaming(QStringLiteral("SELECT * FROM %1").arg(Q(def->name)), {});
+                !error.ok())
                 return error;
-        } else if (DbError error = rs->OpenKeyset(QStringLiteral("*"), QStringLiteral("FROM %1").arg(Q(def->name)), {},
-                                                  def->name)) {
+        } else if (DbError error =
+                       rs->OpenKeyset(QStringLiteral("*"), QStringLiteral("FROM %1").arg(Q(def->name)), {}, def->name);
+                   !error.ok()) {
             return error;
         }
         return rs;
@@ -88,7 +91,7 @@ Result<std::unique_ptr<Recordset>> Recordset::Open(Database& db, const QString& 
     if (!shape.isSelect)
         return DbError{3065, QStringLiteral("Only a SELECT statement can be opened as a result set.")};
     if (type == RecordsetType::ForwardOnly) {
-        if (DbError error = rs->OpenStreaming(translated->sql, translated->params))
+        if (DbError error = rs->OpenStreaming(translated->sql, translated->params); !error.ok())
             return error;
         return rs;
     }
@@ -98,12 +101,12 @@ Result<std::unique_ptr<Recordset>> Recordset::Open(Database& db, const QString& 
         rs->m_updatable = !readOnly && type == RecordsetType::Dynaset;
         const DbError error = rs->OpenKeyset(shape.selectList, QStringLiteral("FROM ") + shape.fromAndRest,
                                              translated->params, shape.baseTable);
-        if (!error)
+        if (error.ok())
             return rs;
         // A FROM clause the keyset cannot follow (an alias, say) still reads fine as a whole.
         rs = std::unique_ptr<Recordset>(new Recordset(db, type));
     }
-    if (DbError error = rs->OpenMaterialized(translated->sql, translated->params))
+    if (DbError error = rs->OpenMaterialized(translated->sql, translated->params); !error.ok())
         return error;
     return rs;
 }
@@ -146,13 +149,14 @@ DbError Recordset::OpenKeyset(const QString& selectList, const QString& fromAndR
     }
     m_fetchSql = QStringLiteral("SELECT %1 FROM %2 WHERE %2.rowid = ?").arg(columns, Q(m_baseTable));
     CachedStatement fetch;
-    if (DbError error = m_db.Prepare(m_fetchSql, &fetch))
+    if (DbError error = m_db.Prepare(m_fetchSql, &fetch); !error.ok())
         return error;
     ReadColumns(fetch.get());
     fetch.release();
 
     CachedStatement keys;
-    if (DbError error = m_db.Prepare(QStringLiteral("SELECT %1.rowid %2").arg(Q(m_baseTable), fromAndRest), &keys))
+    if (DbError error = m_db.Prepare(QStringLiteral("SELECT %1.rowid %2").arg(Q(m_baseTable), fromAndRest), &keys);
+        !error.ok())
         return error;
     int rc = SqliteValues::BindAll(keys.get(), params);
     if (rc == SQLITE_OK)
@@ -168,7 +172,7 @@ DbError Recordset::OpenMaterialized(const QString& sql, const QVariantList& para
     m_materialized = true;
     m_updatable = false;
     CachedStatement statement;
-    if (DbError error = m_db.Prepare(sql, &statement))
+    if (DbError error = m_db.Prepare(sql, &statement); !error.ok())
         return error;
     ReadColumns(statement.get());
     int rc = SqliteValues::BindAll(statement.get(), params);
@@ -190,7 +194,7 @@ DbError Recordset::OpenStreaming(const QString& sql, const QVariantList& params)
 {
     m_streaming = true;
     m_updatable = false;
-    if (DbError error = m_db.Prepare(sql, &m_stream))
+    if (DbError error = m_db.Prepare(sql, &m_stream); !error.ok())
         return error;
     ReadColumns(m_stream.get());
     const int rc = SqliteValues::BindAll(m_stream.get(), params);
@@ -300,7 +304,7 @@ DbError Recordset::MoveLast()
         return Closed();
     if (m_streaming) {
         while (!m_streamDone)
-            if (DbError error = StepStream())
+            if (DbError error = StepStream(); !error.ok())
                 return error;
         return {};
     }
@@ -382,7 +386,7 @@ DbError Recordset::Load() const
         return {};
     const qint64 key = m_keys[size_t(m_position)];
     CachedStatement fetch;
-    if (DbError error = m_db.Prepare(m_fetchSql, &fetch))
+    if (DbError error = m_db.Prepare(m_fetchSql, &fetch); !error.ok())
         return error;
     sqlite3_bind_int64(fetch.get(), 1, key);
     const int rc = sqlite3_step(fetch.get());
@@ -402,13 +406,15 @@ const QVariantList* Recordset::CurrentRow() const
 {
     if (m_editMode != EditMode::None)
         return &m_buffer;
-    if ((m_lastError = CheckCurrent()))
+    m_lastError = CheckCurrent();
+    if (!m_lastError.ok())
         return nullptr;
     if (m_streaming)
         return &m_streamRow;
     if (m_materialized)
         return &m_rows[size_t(m_position)];
-    if ((m_lastError = Load()))
+    m_lastError = Load();
+    if (!m_lastError.ok())
         return nullptr;
     return &m_row;
 }
@@ -491,11 +497,11 @@ DbError Recordset::Edit()
         return Closed();
     if (!m_updatable)
         return NotUpdatable();
-    if (DbError error = CheckCurrent())
+    if (DbError error = CheckCurrent(); !error.ok())
         return error;
     // The edit starts from the row as it is now, not as it was when it became current.
     m_rowLoaded = false;
-    if (DbError error = Load())
+    if (DbError error = Load(); !error.ok())
         return error;
     m_buffer = m_row;
     m_dirty.assign(m_columns.size(), false);
@@ -543,7 +549,7 @@ DbError Recordset::Update()
             sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                       .arg(Q(m_baseTable), names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
         }
-        if (DbError error = m_db.RunSqlite(sql, values))
+        if (DbError error = m_db.RunSqlite(sql, values); !error.ok())
             return error; // the row stays open for correction or CancelUpdate
         const qint64 key = sqlite3_last_insert_rowid(m_db.handle());
         m_keys.push_back(key);
@@ -557,7 +563,8 @@ DbError Recordset::Update()
             values << key;
             if (DbError error = m_db.RunSqlite(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
                                                    .arg(Q(m_baseTable), assignments.join(QStringLiteral(", "))),
-                                               values))
+                                               values);
+                !error.ok())
                 return error;
             if (sqlite3_changes(m_db.handle()) == 0)
                 return RowDeleted(); // by someone else since the edit began
@@ -576,10 +583,11 @@ DbError Recordset::Delete()
         return Closed();
     if (!m_updatable)
         return NotUpdatable();
-    if (DbError error = CheckCurrent())
+    if (DbError error = CheckCurrent(); !error.ok())
         return error;
     const qint64 key = m_keys[size_t(m_position)];
-    if (DbError error = m_db.RunSqlite(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(Q(m_baseTable)), {key}))
+    if (DbError error = m_db.RunSqlite(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(Q(m_baseTable)), {key});
+        !error.ok())
         return error;
     if (sqlite3_changes(m_db.handle()) == 0)
         return RowDeleted();

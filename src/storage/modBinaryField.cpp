@@ -46,7 +46,7 @@ DbError StoreFileChunks(const QString& path, const ChunkSink& sink)
         header.append(char(c.unicode() & 0xFF));
         header.append(char(c.unicode() >> 8));
     }
-    if (DbError error = sink(header))
+    if (DbError error = sink(header); !error.ok())
         return error;
 
     qint64 remaining = file.size();
@@ -55,7 +55,7 @@ DbError StoreFileChunks(const QString& path, const ChunkSink& sink)
         if (chunk.isEmpty())
             return {DbErrorNumber::Io,
                     QStringLiteral("The file '%1' could not be read: %2").arg(path, file.errorString())};
-        if (DbError error = sink(chunk))
+        if (DbError error = sink(chunk); !error.ok())
             return error;
         remaining -= chunk.size();
     }

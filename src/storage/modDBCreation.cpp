@@ -68,14 +68,14 @@ Result<int> AddCategoryRow(Database& db, const QString& name, const QString& tit
     if (!rows)
         return rows.error();
     Recordset& rs = *rows.value();
-    if (DbError error = rs.AddNew())
+    if (DbError error = rs.AddNew(); !error.ok())
         return error;
     const int id = rs.Value(QStringLiteral("ID")).toInt();
     for (const auto& [field, value] : {std::pair{"TitleColumn", QVariant(titleColumn)},
                                        std::pair{"Type", QVariant(type)}, std::pair{"Name", QVariant(name)}})
-        if (DbError error = rs.SetValue(QString::fromUtf8(field), value))
+        if (DbError error = rs.SetValue(QString::fromUtf8(field), value); !error.ok())
             return error;
-    if (DbError error = rs.Update())
+    if (DbError error = rs.Update(); !error.ok())
         return error;
     return id;
 }
@@ -157,7 +157,7 @@ Result<int> CreateCategory(Database& db, const QString& name, const QString& tit
 {
     const QString title = titleColumn.isEmpty() ? QStringLiteral("Title") : titleColumn;
     Transaction transaction(db);
-    if (transaction.error())
+    if (!transaction.error().ok())
         return transaction.error();
     const Result<int> id = AddCategoryRow(db, name, title, type);
     if (!id)
@@ -176,9 +176,9 @@ Result<int> CreateCategory(Database& db, const QString& name, const QString& tit
     if (!modDBOperations::AddField(table, title, 1, true, false, false, 0))
         return DbError{DbErrorNumber::FieldExists,
                        QStringLiteral("The title column '%1' is the name of a field every category has.").arg(title)};
-    if (DbError error = db.CreateTable(table))
+    if (DbError error = db.CreateTable(table); !error.ok())
         return error;
-    if (DbError error = transaction.Commit())
+    if (DbError error = transaction.Commit(); !error.ok())
         return error;
     return id;
 }
@@ -198,7 +198,8 @@ DbError CreateRelationalCategory(Database& db)
                                          {"RecordTreeID", 10, true},
                                          {"Flag", 10, true},
                                          {"Title", 1, true},
-                                         {"Category", 1, true}}))
+                                         {"Category", 1, true}});
+        !error.ok())
         return error;
     return transaction.Commit();
 }
@@ -230,16 +231,16 @@ DbError CreateCatalogFile(const QString& path)
         error = transaction.error();
         for (auto step : {CreateCatalogTable, CreateCategoriesTable, CreateTreeTable, CreateRelationalCategory,
                           CreatePeopleCategory, CreateColumnsTable}) {
-            if (!error)
+            if (error.ok())
                 error = step(db);
         }
-        if (!error) {
+        if (error.ok()) {
             const QString people = modDBOperations::QueryValue(
                 &db, QStringLiteral("SELECT [ID] FROM [Categories] WHERE [Type] = 1"), QStringLiteral("0"));
             for (const auto& [name, code] :
                  {std::pair{"Category", 3}, std::pair{"Nationality", 3}, std::pair{"State/Province", 3},
                   std::pair{"Country", 3}, std::pair{"E-Mail", 8}, std::pair{"URL", 8}}) {
-                if (error)
+                if (!error.ok())
                     break;
                 const Result<int> row =
                     db.Execute(QStringLiteral("INSERT INTO [Columns] ([CID],[Name],[Type]) VALUES (") + people +
@@ -249,17 +250,17 @@ DbError CreateCatalogFile(const QString& path)
                     error = row.error();
             }
         }
-        if (!error) {
+        if (error.ok()) {
             // The settings row says which layout the file has; a new file has the current one.
             const Result<int> row = db.Execute(QStringLiteral("INSERT INTO [Catalog] ([DataVersion]) VALUES (12)"));
             if (!row)
                 error = row.error();
         }
-        if (!error)
+        if (error.ok())
             error = transaction.Commit();
         db.Close();
     }
-    if (error) {
+    if (!error.ok()) {
         QFile::remove(path);
         return error;
     }

@@ -200,9 +200,9 @@ DbError DescribeColumn(Category* category, const FieldDef& field, int columnType
                    db) <= 0)
         return {};
     clsColumn column;
-    if (DbError error = column.AssignField(field, category))
+    if (DbError error = column.AssignField(field, category); !error.ok())
         return error;
-    if (DbError error = column.SetColumnType(columnType))
+    if (DbError error = column.SetColumnType(columnType); !error.ok())
         return error;
     category->ForgetColumns();
     return {};
@@ -218,13 +218,13 @@ std::optional<FieldDef> AddField(TableDef& table, const QString& fieldName, int 
         error = {3125, QStringLiteral("A field needs a name.")};
     else if (table.field(fieldName))
         error = {DbErrorNumber::FieldExists, QStringLiteral("Field '%1' already exists.").arg(fieldName)};
-    if (!error) {
+    if (error.ok()) {
         table.fields.append(field);
         if (indexed || isId)
             table.indexes.append(IndexFor(field, isId));
         error = DescribeColumn(category, field, columnType);
     }
-    if (error) {
+    if (!error.ok()) {
         if (!quiet)
             ShowAddFieldFailure(fieldName, error);
         return std::nullopt;
@@ -237,15 +237,15 @@ std::optional<FieldDef> AddField(Database& db, const QString& tableName, const Q
 {
     FieldDef field = FieldForColumnType(fieldName, columnType, isId, ordinalPosition);
     DbError error = db.AppendField(tableName, field);
-    if (!error && (indexed || isId))
+    if (error.ok() && (indexed || isId))
         error = db.CreateIndex(tableName, IndexFor(field, isId));
-    if (!error) {
+    if (error.ok()) {
         const Result<TableDef> table = db.Table(tableName);
         if (table && table->field(fieldName))
             field = *table->field(fieldName);
         error = DescribeColumn(category, field, columnType);
     }
-    if (error) {
+    if (!error.ok()) {
         if (!quiet)
             ShowAddFieldFailure(fieldName, error);
         return std::nullopt;
@@ -282,7 +282,7 @@ bool CompactCatalogFile(const clsFile& file, DbError* error, CompactCopy copy)
                   QStringLiteral("The catalog '%1' is open; close it before it is repaired and compacted.").arg(path)};
         return false;
     }
-    if (DbError repair = Database::Repair(path)) {
+    if (DbError repair = Database::Repair(path); !repair.ok()) {
         report = repair;
         return false;
     }
@@ -299,7 +299,7 @@ bool CompactCatalogFile(const clsFile& file, DbError* error, CompactCopy copy)
                   QStringLiteral("The catalog '%1' could not be renamed to \"temp.kst\".").arg(path)};
         return false;
     }
-    if (DbError compact = copy(temporary, path)) {
+    if (DbError compact = copy(temporary, path); !compact.ok()) {
         // Put the original back under its own name: a catalog is never left only as temp.kst.
         QFile::remove(path);
         const bool restored = QFile::rename(temporary, path);

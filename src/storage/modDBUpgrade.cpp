@@ -24,12 +24,13 @@ bool UpgradeCatalog()
                              .arg(version));
         return false;
     }
-    if (DbError error = modDBCreation::CreateColumnsTable(*catalog.database())) {
+    DbError error = modDBCreation::CreateColumnsTable(*catalog.database());
+    if (error.ok())
+        error = catalog.SetSetting(clsCatalog::DataVersion, clsCatalog::CurrentDataVersion);
+    if (!error.ok()) {
         Ui().ShowMessage(QStringLiteral("The catalog could not be upgraded: %1").arg(error.message));
         return false;
     }
-    if (catalog.SetSetting(clsCatalog::DataVersion, clsCatalog::CurrentDataVersion))
-        return false;
     Ui().ShowMessage(QStringLiteral("The catalog has been successfully updated."));
     return true;
 }

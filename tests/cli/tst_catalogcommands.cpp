@@ -16,6 +16,7 @@ private Q_SLOTS:
     void sqlFollowsTheCatalogDialect_data();
     void sqlFollowsTheCatalogDialect();
     void sqlRefusesAnOutOfRangeIntegerAndChangesNothing();
+    void sqlListingThatFailsPartWayFails();
     void compactRepairsAndCompacts();
     void commandsOnFilesThatAreNotCatalogsFail_data();
     void commandsOnFilesThatAreNotCatalogsFail();
@@ -143,6 +144,19 @@ void TestCatalogCommands::sqlRefusesAnOutOfRangeIntegerAndChangesNothing()
     const Run syntax = Cli({"sql", file, "SELEKT nothing"});
     QCOMPARE(syntax.code, 1);
     QVERIFY(!syntax.err.isEmpty());
+}
+
+void TestCatalogCommands::sqlListingThatFailsPartWayFails()
+{
+    CatalogFixture fx;
+    const QString file = fx.path("Books.kst");
+    QCOMPARE(Cli({"create", file}).code, 0);
+    // The second row's value overflows while it is read.
+    const Run run =
+        Cli({"sql", file, "SELECT [ID], Abs([ID] - 9223372036854775807 - 2) FROM [Categories] ORDER BY [ID] DESC"});
+    QCOMPARE(run.code, 1);
+    QVERIFY(run.out.endsWith("\n2\t9223372036854775807\n"));
+    QVERIFY2(run.err.startsWith("Error 3075: "), qPrintable(run.err));
 }
 
 void TestCatalogCommands::compactRepairsAndCompacts()

@@ -319,7 +319,7 @@ void TestModelCommands::invalidQueryIsReported()
         // The category's table goes missing behind the program's back.
         Result<std::unique_ptr<Database>> db = Database::Open(m_file);
         QVERIFY(db);
-        QVERIFY(!db.value()->DeleteTable("ktbl" + m_category));
+        QVERIFY(db.value()->DeleteTable("ktbl" + m_category).ok());
     }
     for (const QString& key : {id, "ktbl" + m_category}) {
         const Run run = Cli({"list", m_file, key});

@@ -276,12 +276,12 @@ void tst_ctlImageViewer::refusedOrCancelledChoiceLeavesTheField()
 void tst_ctlImageViewer::pictureJoinsTheCallersPendingEdit()
 {
     // The item editor may have the record open with changes of its own; they must survive the picture.
-    QVERIFY(!m_rs->Edit());
-    QVERIFY(!m_rs->SetValue("Title", "Persuasion"));
+    QVERIFY(m_rs->Edit().ok());
+    QVERIFY(m_rs->SetValue("Title", "Persuasion").ok());
     QVERIFY(StoreThroughDialog(WritePicture("cover.png", QSize(12, 9))));
     QCOMPARE(m_rs->editMode(), Recordset::EditMode::Editing);
     QVERIFY(StoredValue().isEmpty()); // saved with the caller's changes, not before them
-    QVERIFY(!m_rs->Update());
+    QVERIFY(m_rs->Update().ok());
     QCOMPARE(m_fx->Value(QString("SELECT [Title] FROM [%1] WHERE [ID] = %2").arg(m_fx->books->DBName()).arg(m_item)),
              QString("Persuasion"));
     std::unique_ptr<Recordset> fresh = OpenItem();
@@ -291,9 +291,9 @@ void tst_ctlImageViewer::pictureJoinsTheCallersPendingEdit()
 void tst_ctlImageViewer::unshowableStoredFileStaysAndIsNamed()
 {
     const QByteArray metafile = Junk();
-    QVERIFY(!m_rs->Edit());
-    QVERIFY(!modBinaryField::StoreFileInField(*m_rs, "Cover", WriteFile("scan.wmf", metafile)));
-    QVERIFY(!m_rs->Update());
+    QVERIFY(m_rs->Edit().ok());
+    QVERIFY(modBinaryField::StoreFileInField(*m_rs, "Cover", WriteFile("scan.wmf", metafile)).ok());
+    QVERIFY(m_rs->Update().ok());
     const QByteArray before = StoredValue();
 
     m_viewer->LoadImageFromField(*m_rs, "Cover");

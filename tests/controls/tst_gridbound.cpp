@@ -79,7 +79,7 @@ private Q_SLOTS:
         m_grid->SetRecordSource(
             QStringLiteral("SELECT [ID],[Title],[Author],[Year],[Price],[Read],[Bought],[Code] FROM [%1]")
                 .arg(m_table));
-        QVERIFY(!m_grid->Rebind());
+        QVERIFY(m_grid->Rebind().ok());
         m_grid->Column(ColCode)->SetMaxLength(80); // more than the field takes: the engine refuses the rest
         m_grid->Column(ColRead)->SetColumnKind(GridColumn::Kind::CheckBox);
         m_grid->Column(ColRead)->SetColumnEditKind(GridColumn::EditKind::CheckBox);
@@ -103,11 +103,11 @@ private Q_SLOTS:
         QAbstractItemModelTester tester(m_grid->Model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         m_grid->SetAllowAddNew(true);
         m_grid->AddGroup(ColAuthor, GridColumn::SortOrder::Ascending);
-        QVERIFY(!m_grid->Regroup(false));
+        QVERIFY(m_grid->Regroup(false).ok());
         m_grid->SetGroupExpanded(1, false);
         m_grid->SetGroupExpanded(1, true);
         m_grid->ClearGroups();
-        QVERIFY(!m_grid->Regroup(true));
+        QVERIFY(m_grid->Regroup(true).ok());
     }
 
     void typedValueIsWrittenAtOnce_data()
@@ -254,27 +254,27 @@ private Q_SLOTS:
     void recordsetAddsAndEditsRecordsTheGridShows()
     {
         GridRecordset& rs = m_grid->Recordset();
-        QVERIFY(!rs.AddNew());
+        QVERIFY(rs.AddNew().ok());
         const int id = rs.Value(QStringLiteral("ID")).toInt();
         QVERIFY(id > int(std::size(Books)));
-        QVERIFY(!rs.SetValue(QStringLiteral("Title"), QStringLiteral("Kim")));
-        QVERIFY(!rs.Update());
+        QVERIFY(rs.SetValue(QStringLiteral("Title"), QStringLiteral("Kim")).ok());
+        QVERIFY(rs.Update().ok());
         QCOMPARE(m_grid->RowCount(), int(std::size(Books)) + 1);
         QCOMPARE(m_grid->RowBookmark(m_grid->RowCount()).toInt(), id);
         QCOMPARE(m_grid->RowValue(m_grid->RowCount(), ColTitle).toString(), QStringLiteral("Kim"));
 
-        QVERIFY(!rs.SetBookmark(m_grid->RowBookmark(RowOfId(2))));
-        QVERIFY(!rs.Edit());
+        QVERIFY(rs.SetBookmark(m_grid->RowBookmark(RowOfId(2))).ok());
+        QVERIFY(rs.Edit().ok());
         QCOMPARE(rs.SetValue(QStringLiteral("Year"), QStringLiteral("later")).number, DbErrorNumber::DataTypeMismatch);
-        QVERIFY(!rs.SetValue(QStringLiteral("Year"), 1900));
-        QVERIFY(!rs.Update());
+        QVERIFY(rs.SetValue(QStringLiteral("Year"), 1900).ok());
+        QVERIFY(rs.Update().ok());
         QCOMPARE(m_grid->RowValue(RowOfId(2), ColYear).toInt(), 1900);
         QCOMPARE(FieldOf(2, QStringLiteral("Year")).toInt(), 1900);
 
         rs.Close();
         QVERIFY(!rs.IsOpen());
         QCOMPARE(m_grid->RowCount(), 0);
-        QVERIFY(!m_grid->Rebind());
+        QVERIFY(m_grid->Rebind().ok());
         QCOMPARE(m_grid->RowCount(), int(std::size(Books)) + 1);
     }
 
@@ -293,8 +293,10 @@ private Q_SLOTS:
         QStringList expected;
         Result<std::unique_ptr<Recordset>> rs = db().OpenRecordset(
             QStringLiteral("SELECT [%1] FROM [%2] ORDER BY [%1]").arg(field, m_table), RecordsetType::ForwardOnly);
-        for (; !rs.value()->Eof(); rs.value()->MoveNext())
+        while (!rs.value()->Eof()) {
             expected << rs.value()->Value(0).toString();
+            QVERIFY(rs.value()->MoveNext().ok());
+        }
         const auto shown = [&] {
             QStringList values;
             for (int row = 1; row <= m_grid->RowCount(); ++row)
@@ -316,7 +318,7 @@ private Q_SLOTS:
         m_grid->AddGroup(ColAuthor, GridColumn::SortOrder::Ascending);
         m_grid->AddGroup(ColYear, GridColumn::SortOrder::Descending);
         m_grid->AddSortKey(ColTitle, GridColumn::SortOrder::Ascending);
-        QVERIFY(!m_grid->Regroup(true));
+        QVERIFY(m_grid->Regroup(true).ok());
         // Collapsed: one header row per author, in order.
         QCOMPARE(m_grid->RowCount(), 4);
         QStringList authors;
@@ -382,7 +384,7 @@ private Q_SLOTS:
         QFETCH(bool, grouped);
         // 4,500 records of one author (a group too large to order on its own), with repeated years and
         // titles in mixed letter case.
-        QVERIFY(!db().BeginTrans());
+        QVERIFY(db().BeginTrans().ok());
         for (int i = 0; i < 4500; ++i)
             QVERIFY(db().Execute(QStringLiteral("INSERT INTO [%1] ([Title],[Author],[Year]) VALUES ('%2 %3','%4',%5)")
                                      .arg(m_table, i % 3 ? QStringLiteral("item") : QStringLiteral("Item"))
@@ -390,8 +392,8 @@ private Q_SLOTS:
                                      .arg(i % 5 ? QStringLiteral("Prolific") : QStringLiteral("prolific"))
                                      .arg(1900 + i % 37))
                         .ok());
-        QVERIFY(!db().CommitTrans());
-        QVERIFY(!m_grid->Rebind());
+        QVERIFY(db().CommitTrans().ok());
+        QVERIFY(m_grid->Rebind().ok());
 
         const QString direction = descending ? QStringLiteral(" DESC") : QString();
         QString order = QStringLiteral("[%1]%2, [ID]%2").arg(field, direction);
@@ -401,14 +403,16 @@ private Q_SLOTS:
         Result<std::unique_ptr<Recordset>> rs = db().OpenRecordset(
             QStringLiteral("SELECT [ID] FROM [%1] ORDER BY %2").arg(m_table, order), RecordsetType::ForwardOnly);
         QVERIFY(rs.ok());
-        for (; !rs.value()->Eof(); rs.value()->MoveNext())
+        while (!rs.value()->Eof()) {
             expected << rs.value()->Value(0).toInt();
+            QVERIFY(rs.value()->MoveNext().ok());
+        }
 
         const int column = m_grid->ColumnByKey(field)->Index();
         m_grid->AddSortKey(column, descending ? GridColumn::SortOrder::Descending : GridColumn::SortOrder::Ascending);
         if (grouped)
             m_grid->AddGroup(ColAuthor, GridColumn::SortOrder::Ascending);
-        QVERIFY(!m_grid->Regroup(false));
+        QVERIFY(m_grid->Regroup(false).ok());
         QList<int> shown;
         for (int row = 1; row <= m_grid->RowCount(); ++row)
             if (!m_grid->IsGroupRow(row))
@@ -427,7 +431,7 @@ private Q_SLOTS:
     void bookmarkOpensTheGroupsAroundItsRecord()
     {
         m_grid->AddGroup(ColAuthor, GridColumn::SortOrder::Ascending);
-        QVERIFY(!m_grid->Regroup(true));
+        QVERIFY(m_grid->Regroup(true).ok());
         QCOMPARE(m_grid->RowOfBookmark(4), 0); // Ulysses is hidden in Joyce's closed group
         QVERIFY(m_grid->SetBookmark(4));
         QVERIFY(m_grid->IsGroupExpanded(m_grid->Row() - 1) || m_grid->IsGroupExpanded(m_grid->Row() - 2));
@@ -438,7 +442,7 @@ private Q_SLOTS:
     void selectionAcrossGroupsDeletesOnlyRecords()
     {
         m_grid->AddGroup(ColAuthor, GridColumn::SortOrder::Ascending);
-        QVERIFY(!m_grid->Regroup(false));
+        QVERIFY(m_grid->Regroup(false).ok());
         GridDriver driver(*m_grid);
         // Austen (header, 3 rows), Eliot (header, 2 rows), ...: pick Persuasion, the Eliot header and Adam Bede.
         const int persuasion = RowOfId(2);
@@ -514,7 +518,7 @@ private Q_SLOTS:
     {
         m_grid->SetRecordSource(
             QStringLiteral("SELECT [ID],[Title],[Author],[Year] FROM [%1] WHERE [ID] = 6").arg(m_table));
-        QVERIFY(!m_grid->Rebind());
+        QVERIFY(m_grid->Rebind().ok());
         m_grid->SetCardCaptionColumn(ColTitle);
         m_grid->SetLayout(ctlDataGrid::Layout::Card);
         QCOMPARE(m_grid->ActiveView(), static_cast<QAbstractItemView*>(m_grid->CardView()));

@@ -113,7 +113,7 @@ private Q_SLOTS:
         QAbstractItemModelTester tester(m_grid->Model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         m_grid->SetAllowAddNew(true);
         m_grid->AddGroup(ColHidden, GridColumn::SortOrder::Ascending);
-        QVERIFY(!m_grid->Regroup(true));
+        QVERIFY(m_grid->Regroup(true).ok());
         m_grid->SetGroupExpanded(1, true);
         m_grid->SetItemCount(3);
         m_grid->SetLayout(ctlDataGrid::Layout::Card);
@@ -231,7 +231,7 @@ private Q_SLOTS:
     void groupsByACheckBoxColumn()
     {
         m_grid->AddGroup(ColHidden, GridColumn::SortOrder::Descending);
-        QVERIFY(!m_grid->Regroup(false));
+        QVERIFY(m_grid->Regroup(false).ok());
         QCOMPARE(m_grid->RowCount(), 7);
         QVERIFY(m_grid->IsGroupRow(1));
         QCOMPARE(m_grid->GroupRowValue(1).toBool(), true);

@@ -1,5 +1,6 @@
 #include "../controls/GridDriver.h"
 #include "../model/ModelFixture.h"
+#include "../platform/EngineTestHelpers.h"
 
 #include "app/frmMain.h"
 #include "controls/GridColumn.h"
@@ -35,6 +36,7 @@ private Q_SLOTS:
     void savesValuesAndMemoWithModifiedStampedOnce();
     void caretMovesAloneChangeNothing();
     void switchingMemosSavesTheOtherFirst();
+    void aMemoTheFileRefusesIsReported();
     void pictureIsStoredAndStampsModified();
     void linksTabFollowsThePeopleCategory();
     void subItemsOfAChildCategory();
@@ -147,7 +149,7 @@ void TestCtlItemEditor::savesValuesAndMemoWithModifiedStampedOnce()
 
 void TestCtlItemEditor::caretMovesAloneChangeNothing()
 {
-    QVERIFY(!m_fx->books->SetDefaultMemo("Notes"));
+    QVERIFY(m_fx->books->SetDefaultMemo("Notes").ok());
     const QString before = Stored("Notes", m_dune);
     auto editor = Open(m_dune, ctlItemEditor::MemosTab, Subject(m_plain));
     QVERIFY(editor);
@@ -174,12 +176,33 @@ void TestCtlItemEditor::switchingMemosSavesTheOtherFirst()
     QVERIFY(!editor->MemoBox()->isEnabled());
     QVERIFY(!editor->ToolbarButton("Bold")->isEnabled());
     // A default that names a column no longer there opens on the empty entry.
-    QVERIFY(!m_fx->books->SetDefaultMemo("Gone"));
+    QVERIFY(m_fx->books->SetDefaultMemo("Gone").ok());
     editor->Reset();
     editor->SetSubject(Subject(m_plain));
     editor->SetID(m_dune);
     editor->Refresh();
     QCOMPARE(editor->CurrentMemoField(), QString());
+}
+
+void TestCtlItemEditor::aMemoTheFileRefusesIsReported()
+{
+    QVERIFY(EngineTest::RefuseUpdates(m_fx->db(), m_table, "Notes"));
+    const QString before = Stored("Notes", m_dune);
+    auto editor = Open(m_dune, ctlItemEditor::MemosTab, Subject(m_plain));
+    QVERIFY(editor);
+    m_fx->ui.messages.clear();
+    // Switching to another memo saves the one left...
+    Choose(editor->MemoField(), "Notes");
+    editor->MemoBox()->setPlainText("Left for another memo");
+    Choose(editor->MemoField(), "Review");
+    // ...and letting go of the item saves the one shown.
+    Choose(editor->MemoField(), "Notes");
+    editor->MemoBox()->setPlainText("Let go of");
+    editor->Reset();
+    QCOMPARE(m_fx->ui.messages.size(), 2);
+    QVERIFY(m_fx->ui.messages.at(0).startsWith("The memo could not be saved."));
+    QVERIFY(m_fx->ui.messages.at(1).startsWith("The item's changes could not all be saved."));
+    QCOMPARE(Stored("Notes", m_dune), before);
 }
 
 void TestCtlItemEditor::pictureIsStoredAndStampsModified()
@@ -239,7 +262,7 @@ void TestCtlItemEditor::linksTabFollowsThePeopleCategory()
 void TestCtlItemEditor::subItemsOfAChildCategory()
 {
     Category* chapters = m_fx->AddCategory("Chapters");
-    QVERIFY(chapters && !chapters->SetParent(m_fx->books->ID()));
+    QVERIFY(chapters && chapters->SetParent(m_fx->books->ID()).ok());
     m_fx->AddItem(chapters, "[Title],[ParentID]", "'One'," + QString::number(m_dune));
     m_fx->AddItem(chapters, "[Title],[ParentID]", "'Elsewhere',999");
     auto editor = Open(m_dune, ctlItemEditor::SubItemsTab, Subject(m_plain));
@@ -259,7 +282,7 @@ void TestCtlItemEditor::subItemsOfAChildCategory()
 
 void TestCtlItemEditor::printsTheMemo()
 {
-    QVERIFY(!m_fx->books->SetDefaultMemo("Notes"));
+    QVERIFY(m_fx->books->SetDefaultMemo("Notes").ok());
     auto editor = Open(m_dune, ctlItemEditor::MemosTab, Subject(m_plain));
     QVERIFY(editor);
     QTemporaryDir dir;
@@ -305,7 +328,7 @@ void TestCtlItemEditor::editorWindowsOneItemOneWindow()
     frmEdit* added = main.EditorWindows()->Windows().last();
     QVERIFY(added->Editor()->IsNew);
     ctlDataGrid* card = added->Editor()->ValueView()->GridExControl();
-    QVERIFY(!card->SetValue(card->ColumnByKey("Title")->Index(), "Arrakis"));
+    QVERIFY(card->SetValue(card->ColumnByKey("Title")->Index(), "Arrakis").ok());
     QCOMPARE(added->windowTitle(), QString("Arrakis"));
     added->resize(500, 400);
     added->close();
@@ -359,7 +382,7 @@ void TestCtlItemEditor::paneFollowsTheCurrentItem()
     QCOMPARE(pane->ValueView()->GetTitle(), QString("Emma"));
     // A title changed in the pane's card shows in the list.
     ctlDataGrid* card = pane->ValueView()->GridExControl();
-    QVERIFY(!card->SetValue(card->ColumnByKey("Title")->Index(), "Emma Woodhouse"));
+    QVERIFY(card->SetValue(card->ColumnByKey("Title")->Index(), "Emma Woodhouse").ok());
     QCOMPARE(grid->RowValue(2, grid->ColumnByKey("Title")->Index()).toString(), QString("Emma Woodhouse"));
 }
 

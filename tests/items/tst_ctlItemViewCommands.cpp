@@ -1,6 +1,7 @@
 #include "../controls/GridDriver.h"
 #include "../model/FakeViews.h"
 #include "../model/ModelFixture.h"
+#include "../platform/EngineTestHelpers.h"
 
 #include "controls/GridColumn.h"
 #include "controls/ShellOpen.h"
@@ -42,6 +43,7 @@ private Q_SLOTS:
     void valueOfTheWrongTypeIsRefused();
     void newRowIsFiledUnderTheSubject_data();
     void newRowIsFiledUnderTheSubject();
+    void newRowTheFileWillNotFileIsReportedAndKept();
     void addItemAndOpenItem();
     void deleteRemovesTheItemsLinksAndNothingElse();
     void moveToSubject();
@@ -285,6 +287,19 @@ void TestCtlItemViewCommands::newRowIsFiledUnderTheSubject()
     QCOMPARE(counts.first().first().toInt(), 2);
 }
 
+void TestCtlItemViewCommands::newRowTheFileWillNotFileIsReportedAndKept()
+{
+    QVERIFY(EngineTest::RefuseUpdates(m_fx->db(), m_table, "TreeID"));
+    auto view = ShowView(Subject(m_plain));
+    QVERIFY(view);
+    m_fx->ui.messages.clear();
+    ctlDataGrid* grid = view->GridExControl();
+    GridDriver(*grid).Enter(ctlDataGrid::NewRow, grid->ColumnByKey("Title")->Index(), "Zebra");
+    QCOMPARE(m_fx->ui.messages.size(), 1);
+    QVERIFY(m_fx->ui.messages.first().startsWith("The new item could not be filed under the subject."));
+    QCOMPARE(m_fx->Count("SELECT COUNT(*) FROM [" + m_table + "] WHERE [Title] = 'Zebra'"), 1);
+}
+
 void TestCtlItemViewCommands::addItemAndOpenItem()
 {
     GuiEditorWindows editors(nullptr, Catalog());
@@ -429,7 +444,7 @@ void TestCtlItemViewCommands::moveToSubject()
 void TestCtlItemViewCommands::moveUnderAnItem()
 {
     Category* chapters = m_fx->AddCategory("Chapters");
-    QVERIFY(chapters && !chapters->SetParent(m_fx->books->ID()));
+    QVERIFY(chapters && chapters->SetParent(m_fx->books->ID()).ok());
     const int dune = AddBook(m_plain, "Dune");
     const int one = m_fx->AddItem(chapters, "[Title]", "'One'");
     const int two = m_fx->AddItem(chapters, "[Title]", "'Two'");

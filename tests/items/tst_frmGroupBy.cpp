@@ -47,7 +47,7 @@ void TestFrmGroupBy::init()
     m_plain = m_fx->NewSubject(m_fx->books, "Novels");
     for (const char* row : {"'Dune','Herbert',1965", "'Emma','Austen',1815", "'Persuasion','Austen',1817"})
         QVERIFY(m_fx->AddItem(m_fx->books, "[TreeID],[Title],[Author],[Year]", m_plain + "," + row));
-    QVERIFY(!m_fx->books->Columns().Item("Pages")->SetHidden(true));
+    QVERIFY(m_fx->books->Columns().Item("Pages")->SetHidden(true).ok());
     m_view = std::make_unique<ctlItemView>();
     m_view->Setup();
     m_view->SetSubject(Subject(m_plain));
@@ -114,7 +114,7 @@ void TestFrmGroupBy::confirmingGroupsTheGrid()
 void TestFrmGroupBy::unchangedGroupingDoesNotRegroup()
 {
     Grid()->AddGroup(Grid()->ColumnByKey("Author")->Index(), GridColumn::SortOrder::Ascending);
-    Grid()->Regroup(true);
+    QVERIFY(Grid()->Regroup(true).ok());
     Grid()->SetGroupExpanded(1, true);
     frmGroupBy dialog(*m_view);
     dialog.OkButton()->click();
@@ -124,7 +124,7 @@ void TestFrmGroupBy::unchangedGroupingDoesNotRegroup()
 void TestFrmGroupBy::orderChangeRegroupsAndTheSubjectKeepsIt()
 {
     Grid()->AddGroup(Grid()->ColumnByKey("Author")->Index(), GridColumn::SortOrder::Ascending);
-    Grid()->Regroup(false);
+    QVERIFY(Grid()->Regroup(false).ok());
     bool ran = false;
     auto* timer = new QTimer(this);
     connect(timer, &QTimer::timeout, this, [&ran, timer] {

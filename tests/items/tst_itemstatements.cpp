@@ -46,7 +46,7 @@ QStringList TestItemStatements::Run(const QString& sql)
 void TestItemStatements::peopleCandidatesComeFromTheDrawCategory()
 {
     Category* chapters = m_fx->AddCategory("Chapters");
-    QVERIFY(chapters && !chapters->SetParent(m_fx->books->ID()));
+    QVERIFY(chapters && chapters->SetParent(m_fx->books->ID()).ok());
     QVERIFY(modDBOperations::AddField(m_fx->db(), chapters->DBName(), "Narrator", clsColumn::People, false, false,
                                       false, 0, chapters));
     Category* people = Catalog().categories().PeopleCategory();
@@ -57,7 +57,7 @@ void TestItemStatements::peopleCandidatesComeFromTheDrawCategory()
     const clsColumn& narrator = *chapters->Columns().Item("Narrator");
 
     QCOMPARE(Run(ItemStatements::ValueListStatement(*chapters, narrator)), QStringList("Ng"));
-    QVERIFY(!chapters->SetDrawFromParent(true));
+    QVERIFY(chapters->SetDrawFromParent(true).ok());
     QCOMPARE(Run(ItemStatements::ValueListStatement(*chapters, narrator)), QStringList({"Jones", "Smith"}));
     // Plain text offers nothing.
     QCOMPARE(ItemStatements::ValueListStatement(*m_fx->books, *m_fx->books->Columns().Item("Author")), QString());
@@ -66,7 +66,7 @@ void TestItemStatements::peopleCandidatesComeFromTheDrawCategory()
 void TestItemStatements::autoCompleteCandidatesFollowTheParentWhenItHasTheColumn()
 {
     Category* chapters = m_fx->AddCategory("Chapters");
-    QVERIFY(chapters && !chapters->SetParent(m_fx->books->ID()) && !chapters->SetDrawFromParent(true));
+    QVERIFY(chapters && chapters->SetParent(m_fx->books->ID()).ok() && chapters->SetDrawFromParent(true).ok());
     for (const char* name : {"Genre", "Mood"})
         QVERIFY(modDBOperations::AddField(m_fx->db(), chapters->DBName(), name, clsColumn::AutoComplete, false, false,
                                           false, 0, chapters));
@@ -79,7 +79,7 @@ void TestItemStatements::autoCompleteCandidatesFollowTheParentWhenItHasTheColumn
              QStringList("Science fiction"));
     QCOMPARE(Run(ItemStatements::ValueListStatement(*chapters, *chapters->Columns().Item("Mood"))),
              QStringList("Dark"));
-    QVERIFY(!chapters->SetDrawFromParent(false));
+    QVERIFY(chapters->SetDrawFromParent(false).ok());
     QCOMPARE(Run(ItemStatements::ValueListStatement(*chapters, *chapters->Columns().Item("Genre"))),
              QStringList("Prologue"));
 }

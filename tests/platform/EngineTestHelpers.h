@@ -53,4 +53,14 @@ inline QVariant Raw(Database& db, const QString& sql)
     sqlite3_finalize(stmt);
     return value;
 }
+
+// Makes the file refuse every change of one field of a table, as a failing disk would, so that a test can see
+// what the program does with the refusal.
+inline bool RefuseUpdates(Database& db, const QString& table, const QString& field)
+{
+    const QString sql = QStringLiteral("CREATE TRIGGER \"refuse %1 %2\" BEFORE UPDATE OF \"%2\" ON \"%1\" "
+                                       "BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                            .arg(table, field);
+    return sqlite3_exec(db.handle(), sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+}
 } // namespace EngineTest

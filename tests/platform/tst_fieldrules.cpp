@@ -87,7 +87,7 @@ void TestFieldRules::initTestCase()
     QVERIFY2(created, qPrintable(created.error().message));
     for (const TableDef& t : {RulesTable(), DefaultsTable()}) {
         const DbError error = created.value()->CreateTable(t);
-        QVERIFY2(!error, qPrintable(error.message));
+        QVERIFY2(error.ok(), qPrintable(error.message));
     }
 }
 
@@ -277,10 +277,10 @@ void TestFieldRules::resultSetWrites()
     auto rs = db().OpenRecordset("T", RecordsetType::Dynaset);
     QVERIFY(rs);
     // A new row.
-    QVERIFY(!(*rs)->AddNew());
-    QVERIFY(!(*rs)->SetValue("Txt", "row"));
+    QVERIFY((*rs)->AddNew().ok());
+    QVERIFY((*rs)->SetValue("Txt", "row").ok());
     DbError failure = (*rs)->SetValue(field, value);
-    if (!failure)
+    if (failure.ok())
         failure = (*rs)->Update();
     QCOMPARE(failure.number, error);
     if (error) {
@@ -296,11 +296,11 @@ void TestFieldRules::resultSetWrites()
     // An existing row, edited.
     rs = db().OpenRecordset("T", RecordsetType::Dynaset);
     QVERIFY(rs);
-    QVERIFY(!(*rs)->MoveFirst());
+    QVERIFY((*rs)->MoveFirst().ok());
     QVERIFY(!(*rs)->Eof());
-    QVERIFY(!(*rs)->Edit());
+    QVERIFY((*rs)->Edit().ok());
     failure = (*rs)->SetValue(field, value);
-    if (!failure)
+    if (failure.ok())
         failure = (*rs)->Update();
     QCOMPARE(failure.number, error);
     if (error) {
@@ -335,12 +335,12 @@ void TestFieldRules::requiredFieldsRefuseNull()
     // The same through a result set, new row and edited row.
     auto rs = db().OpenRecordset("R");
     QVERIFY(rs);
-    QVERIFY(!(*rs)->AddNew());
+    QVERIFY((*rs)->AddNew().ok());
     QCOMPARE((*rs)->Update().number, 3314);
     (*rs)->CancelUpdate();
-    QVERIFY(!(*rs)->MoveFirst());
-    QVERIFY(!(*rs)->Edit());
-    QVERIFY(!(*rs)->SetValue("Req", QVariant()));
+    QVERIFY((*rs)->MoveFirst().ok());
+    QVERIFY((*rs)->Edit().ok());
+    QVERIFY((*rs)->SetValue("Req", QVariant()).ok());
     QCOMPARE((*rs)->Update().number, 3314);
     (*rs)->CancelUpdate();
     QCOMPARE(rowCount("R"), 1);
@@ -352,15 +352,15 @@ void TestFieldRules::defaultsFillNewRows()
     QVERIFY(db().Execute("INSERT INTO [R] ([Req]) VALUES ('by sql')"));
     auto rs = db().OpenRecordset("R");
     QVERIFY(rs);
-    QVERIFY(!(*rs)->AddNew());
+    QVERIFY((*rs)->AddNew().ok());
     // The defaults show in the new row before it is saved, as they will be stored.
     QCOMPARE((*rs)->Value("DefTxt"), QVariant("it's"));
     QCOMPARE((*rs)->Value("DefInt"), QVariant(7));
     QCOMPARE((*rs)->Value("DefYes"), QVariant(true));
     QCOMPARE((*rs)->Value("DefCur"), QVariant(1.2346));
     QCOMPARE((*rs)->Value("DefDate"), QVariant(Jan2));
-    QVERIFY(!(*rs)->SetValue("Req", "by result set"));
-    QVERIFY(!(*rs)->Update());
+    QVERIFY((*rs)->SetValue("Req", "by result set").ok());
+    QVERIFY((*rs)->Update().ok());
 
     QCOMPARE(rowCount("R"), 2);
     // Both ways store the same defaults, in the stored forms.
@@ -376,14 +376,14 @@ void TestFieldRules::newIdIsKnownAtAddNew()
     QVERIFY(db().Execute("INSERT INTO [T] ([Txt]) VALUES ('one')"));
     auto rs = db().OpenRecordset("SELECT * FROM [T]");
     QVERIFY(rs);
-    QVERIFY(!(*rs)->AddNew());
+    QVERIFY((*rs)->AddNew().ok());
     const QVariant id = (*rs)->Value("ID");
     QCOMPARE(id, QVariant(2));
     QCOMPARE((*rs)->SetValue("ID", 99).number, 3164);
-    QVERIFY(!(*rs)->SetValue("Txt", "two"));
-    QVERIFY(!(*rs)->Update());
+    QVERIFY((*rs)->SetValue("Txt", "two").ok());
+    QVERIFY((*rs)->Update().ok());
     QCOMPARE(db().LookupValue("SELECT [ID] FROM [T] WHERE [Txt] = 'two'").valueOr(QVariant()), id);
-    QVERIFY(!(*rs)->SetBookmark((*rs)->LastModified()));
+    QVERIFY((*rs)->SetBookmark((*rs)->LastModified()).ok());
     QCOMPARE((*rs)->Value("ID"), id);
 }
 
@@ -408,14 +408,14 @@ void TestFieldRules::idsAreNeverReused()
     QVERIFY(db().Execute("DELETE * FROM [T]"));
     if (rebuild) {
         const DbError error = db().SetFieldDefault("T", "Int", "5");
-        QVERIFY2(!error, qPrintable(error.message));
+        QVERIFY2(error.ok(), qPrintable(error.message));
     }
     if (byResultSet) {
         auto rs = db().OpenRecordset("T");
         QVERIFY(rs);
-        QVERIFY(!(*rs)->AddNew());
+        QVERIFY((*rs)->AddNew().ok());
         QCOMPARE((*rs)->Value("ID"), QVariant(4));
-        QVERIFY(!(*rs)->Update());
+        QVERIFY((*rs)->Update().ok());
     } else {
         QVERIFY(db().Execute("INSERT INTO [T] ([Txt]) VALUES ('x')"));
     }
@@ -430,16 +430,16 @@ void TestFieldRules::pendingNewRowsGetDistinctIds()
     auto b = db().OpenRecordset("T");
     auto c = db().OpenRecordset("T");
     QVERIFY(a && b && c);
-    QVERIFY(!(*a)->AddNew());
-    QVERIFY(!(*b)->AddNew());
+    QVERIFY((*a)->AddNew().ok());
+    QVERIFY((*b)->AddNew().ok());
     QVERIFY((*a)->Value("ID") != (*b)->Value("ID"));
     (*a)->CancelUpdate();
     // A row added by SQL meanwhile, and a third pending row, must not collide with b's number.
     QVERIFY(db().Execute("INSERT INTO [T] ([Txt]) VALUES ('sql')"));
-    QVERIFY(!(*c)->AddNew());
+    QVERIFY((*c)->AddNew().ok());
     QVERIFY((*c)->Value("ID") != (*b)->Value("ID"));
-    QVERIFY(!(*b)->Update());
-    QVERIFY(!(*c)->Update());
+    QVERIFY((*b)->Update().ok());
+    QVERIFY((*c)->Update().ok());
     QCOMPARE(rowCount("T"), 3);
     QCOMPARE(raw("SELECT count(DISTINCT ID) FROM T"), QVariant(qint64(3)));
 }

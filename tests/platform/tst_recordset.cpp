@@ -74,8 +74,12 @@ std::unique_ptr<Recordset> Take(Result<std::unique_ptr<Recordset>> opened)
 QString TestRecordset::titles(Recordset& rs)
 {
     QStringList found;
-    for (; !rs.Eof(); rs.MoveNext())
+    while (!rs.Eof()) {
         found << rs.Value("Title").toString();
+        // A failed step ends the rows; the mark makes the comparison that follows fail.
+        if (const DbError error = rs.MoveNext(); !error.ok())
+            found << QString("error %1").arg(error.number);
+    }
     return found.join(',');
 }
 
@@ -93,18 +97,18 @@ void TestRecordset::initTestCase()
     items.name = "Items";
     items.fields = {id, Field("Title", FieldType::Text, 50), Field("Big", FieldType::Long),
                     Field("Image", FieldType::LongBinary), Field("Notes", FieldType::Memo)};
-    QVERIFY(!db.CreateTable(items));
+    QVERIFY(db.CreateTable(items).ok());
     TableDef tags;
     tags.name = "Tags";
     tags.fields = {Field("ItemID", FieldType::Long), Field("Tag", FieldType::Text, 20)};
-    QVERIFY(!db.CreateTable(tags));
-    QVERIFY(!db.BeginTrans());
+    QVERIFY(db.CreateTable(tags).ok());
+    QVERIFY(db.BeginTrans().ok());
     for (int i = 0; i < 5; ++i) {
         QVERIFY(db.Execute(
             QStringLiteral("INSERT INTO [Items] ([Title], [Big]) VALUES ('%1', %2)").arg(QChar('a' + i)).arg(i + 1)));
         QVERIFY(db.Execute(QStringLiteral("INSERT INTO [Tags] ([ItemID], [Tag]) VALUES (%1, 't%1')").arg(i + 1)));
     }
-    QVERIFY(!db.CommitTrans());
+    QVERIFY(db.CommitTrans().ok());
 }
 
 void TestRecordset::init()
@@ -173,11 +177,11 @@ void TestRecordset::kinds()
         return;
     }
     // An updatable result set writes through to its table.
-    QVERIFY(!rs->MoveFirst());
+    QVERIFY(rs->MoveFirst().ok());
     const QString first = rs->Value("Title").toString();
-    QVERIFY(!rs->Edit());
-    QVERIFY(!rs->SetValue("Title", first + "!"));
-    QVERIFY(!rs->Update());
+    QVERIFY(rs->Edit().ok());
+    QVERIFY(rs->SetValue("Title", first + "!").ok());
+    QVERIFY(rs->Update().ok());
     QCOMPARE(rs->Value("Title"), QVariant(first + "!"));
     QCOMPARE(raw("SELECT count(*) FROM Items WHERE Title = '" + first + "!'"), QVariant(qint64(1)));
 }
@@ -219,22 +223,22 @@ void TestRecordset::movingThroughRows()
     QCOMPARE(rs->RecordCount(), 5);
     QVERIFY(!rs->Bof() && !rs->Eof());
     QCOMPARE(rs->Value("Title"), QVariant("a"));
-    QVERIFY(!rs->MoveLast());
+    QVERIFY(rs->MoveLast().ok());
     QCOMPARE(rs->Value("Title"), QVariant("e"));
-    QVERIFY(!rs->MovePrevious());
+    QVERIFY(rs->MovePrevious().ok());
     QCOMPARE(rs->Value("Title"), QVariant("d"));
-    QVERIFY(!rs->MoveNext());
-    QVERIFY(!rs->MoveNext());
+    QVERIFY(rs->MoveNext().ok());
+    QVERIFY(rs->MoveNext().ok());
     QVERIFY(rs->Eof());
     QCOMPARE(rs->Value("Title"), QVariant());
     QCOMPARE(rs->lastError().number, 3021);
     QCOMPARE(rs->MoveNext().number, 3021);
     QCOMPARE(rs->Edit().number, 3021);
-    QVERIFY(!rs->MoveFirst());
-    QVERIFY(!rs->MovePrevious());
+    QVERIFY(rs->MoveFirst().ok());
+    QVERIFY(rs->MovePrevious().ok());
     QVERIFY(rs->Bof());
     QCOMPARE(rs->MovePrevious().number, 3021);
-    QVERIFY(!rs->MoveNext());
+    QVERIFY(rs->MoveNext().ok());
     QCOMPARE(rs->Value("Title"), QVariant("a"));
     QCOMPARE(rs->Value(2), QVariant(1));
     QCOMPARE(rs->Value(99), QVariant());
@@ -262,7 +266,7 @@ void TestRecordset::emptyResult()
     QCOMPARE(rs->Value("Title"), QVariant());
     QCOMPARE(rs->lastError().number, 3021);
     QCOMPARE(rs->MoveNext().number, 3021);
-    QVERIFY(!rs->MoveFirst());
+    QVERIFY(rs->MoveFirst().ok());
     QVERIFY(rs->Eof());
 }
 
@@ -270,27 +274,27 @@ void TestRecordset::moveNextAfterDelete()
 {
     auto rs = Take(db().OpenRecordset("SELECT * FROM [Items] ORDER BY [Big]"));
     QVERIFY(rs);
-    QVERIFY(!rs->MoveNext()); // b
-    QVERIFY(!rs->Delete());
+    QVERIFY(rs->MoveNext().ok()); // b
+    QVERIFY(rs->Delete().ok());
     // The deleted row is current but gone; the next move goes to the row after it.
     QCOMPARE(rs->Value("Title"), QVariant());
     QCOMPARE(rs->lastError().number, 3167);
     QCOMPARE(rs->Edit().number, 3167);
-    QVERIFY(!rs->MoveNext());
+    QVERIFY(rs->MoveNext().ok());
     QCOMPARE(rs->Value("Title"), QVariant("c"));
-    QVERIFY(!rs->MoveLast());
-    QVERIFY(!rs->Delete());
-    QVERIFY(!rs->MoveNext());
+    QVERIFY(rs->MoveLast().ok());
+    QVERIFY(rs->Delete().ok());
+    QVERIFY(rs->MoveNext().ok());
     QVERIFY(rs->Eof());
-    QVERIFY(!rs->MoveFirst());
+    QVERIFY(rs->MoveFirst().ok());
     QCOMPARE(titles(*rs), QString("a,c,d"));
     QCOMPARE(rs->RecordCount(), 3);
     QCOMPARE(raw("SELECT group_concat(Title, ',') FROM (SELECT Title FROM Items ORDER BY Big)"), QVariant("a,c,d"));
     // MovePrevious after a delete goes to the row before it.
-    QVERIFY(!rs->MoveFirst());
-    QVERIFY(!rs->MoveNext());
-    QVERIFY(!rs->Delete());
-    QVERIFY(!rs->MovePrevious());
+    QVERIFY(rs->MoveFirst().ok());
+    QVERIFY(rs->MoveNext().ok());
+    QVERIFY(rs->Delete().ok());
+    QVERIFY(rs->MovePrevious().ok());
     QCOMPARE(rs->Value("Title"), QVariant("a"));
 }
 
@@ -299,9 +303,10 @@ void TestRecordset::deleteEveryRowInALoop()
     auto rs = Take(db().OpenRecordset("SELECT * FROM [Items] WHERE [Big] <> 3"));
     QVERIFY(rs);
     int deleted = 0;
-    for (; !rs->Eof(); rs->MoveNext()) {
-        QVERIFY(!rs->Delete());
+    while (!rs->Eof()) {
+        QVERIFY(rs->Delete().ok());
         ++deleted;
+        QVERIFY(rs->MoveNext().ok());
     }
     QCOMPARE(deleted, 4);
     QCOMPARE(raw("SELECT group_concat(Title) FROM Items"), QVariant("c"));
@@ -311,37 +316,37 @@ void TestRecordset::bookmarks()
 {
     auto rs = Take(db().OpenRecordset("Items", RecordsetType::Dynaset));
     QVERIFY(rs);
-    QVERIFY(!rs->MoveNext());
-    QVERIFY(!rs->MoveNext());
+    QVERIFY(rs->MoveNext().ok());
+    QVERIFY(rs->MoveNext().ok());
     const QVariant c = rs->Bookmark();
     QVERIFY(c.isValid());
-    QVERIFY(!rs->MoveLast());
+    QVERIFY(rs->MoveLast().ok());
     const QVariant e = rs->Bookmark();
     QVERIFY(e != c);
-    QVERIFY(!rs->SetBookmark(c));
+    QVERIFY(rs->SetBookmark(c).ok());
     QCOMPARE(rs->Value("Title"), QVariant("c"));
-    QVERIFY(!rs->MoveNext());
+    QVERIFY(rs->MoveNext().ok());
     QCOMPARE(rs->Value("Title"), QVariant("d"));
     // A bookmark of a deleted row is no longer valid; the others are.
-    QVERIFY(!rs->SetBookmark(e));
-    QVERIFY(!rs->Delete());
+    QVERIFY(rs->SetBookmark(e).ok());
+    QVERIFY(rs->Delete().ok());
     QCOMPARE(rs->SetBookmark(e).number, 3159);
-    QVERIFY(!rs->SetBookmark(c));
+    QVERIFY(rs->SetBookmark(c).ok());
     QCOMPARE(rs->Value("Title"), QVariant("c"));
     // LastModified is the bookmark of the row last saved.
-    QVERIFY(!rs->AddNew());
-    QVERIFY(!rs->SetValue("Title", "new"));
-    QVERIFY(!rs->Update());
-    QVERIFY(!rs->SetBookmark(rs->LastModified()));
+    QVERIFY(rs->AddNew().ok());
+    QVERIFY(rs->SetValue("Title", "new").ok());
+    QVERIFY(rs->Update().ok());
+    QVERIFY(rs->SetBookmark(rs->LastModified()).ok());
     QCOMPARE(rs->Value("Title"), QVariant("new"));
 
     // Read-only result sets have bookmarks too.
     auto snap = Take(db().OpenRecordset("SELECT [Title] FROM [Items] ORDER BY [Title] DESC", RecordsetType::Snapshot));
     QVERIFY(snap);
-    QVERIFY(!snap->MoveNext());
+    QVERIFY(snap->MoveNext().ok());
     const QVariant second = snap->Bookmark();
-    QVERIFY(!snap->MoveLast());
-    QVERIFY(!snap->SetBookmark(second));
+    QVERIFY(snap->MoveLast().ok());
+    QVERIFY(snap->SetBookmark(second).ok());
     QCOMPARE(snap->Value("Title"), QVariant("d"));
 }
 
@@ -349,24 +354,24 @@ void TestRecordset::addNewAppendsAndKeepsThePosition()
 {
     auto rs = Take(db().OpenRecordset("SELECT * FROM [Items] WHERE [Big] <= 2"));
     QVERIFY(rs);
-    QVERIFY(!rs->MoveNext()); // b
-    QVERIFY(!rs->AddNew());
+    QVERIFY(rs->MoveNext().ok()); // b
+    QVERIFY(rs->AddNew().ok());
     QCOMPARE(rs->editMode(), Recordset::EditMode::Adding);
     QCOMPARE(rs->Value("ID"), QVariant(6));
-    QVERIFY(!rs->SetValue("Title", "f"));
-    QVERIFY(!rs->SetValue("Big", 60));
+    QVERIFY(rs->SetValue("Title", "f").ok());
+    QVERIFY(rs->SetValue("Big", 60).ok());
     QCOMPARE(rs->Value("Title"), QVariant("f"));
-    QVERIFY(!rs->Update());
+    QVERIFY(rs->Update().ok());
     // The row that was current before AddNew is current again; the new row is at the end of this result set
     // even though it does not meet the statement's condition.
     QCOMPARE(rs->Value("Title"), QVariant("b"));
     QCOMPARE(rs->RecordCount(), 3);
-    QVERIFY(!rs->MoveLast());
+    QVERIFY(rs->MoveLast().ok());
     QCOMPARE(rs->Value("Big"), QVariant(60));
     QCOMPARE(raw("SELECT ID || Title || Big FROM Items WHERE Title = 'f'"), QVariant("6f60"));
     // A row with nothing set is still added.
-    QVERIFY(!rs->AddNew());
-    QVERIFY(!rs->Update());
+    QVERIFY(rs->AddNew().ok());
+    QVERIFY(rs->Update().ok());
     QCOMPARE(raw("SELECT count(*) FROM Items WHERE ID = 7 AND Title IS NULL"), QVariant(qint64(1)));
 }
 
@@ -374,14 +379,14 @@ void TestRecordset::cancelUpdateDiscards()
 {
     auto rs = Take(db().OpenRecordset("Items"));
     QVERIFY(rs);
-    QVERIFY(!rs->MoveNext());
-    QVERIFY(!rs->AddNew());
-    QVERIFY(!rs->SetValue("Title", "never"));
+    QVERIFY(rs->MoveNext().ok());
+    QVERIFY(rs->AddNew().ok());
+    QVERIFY(rs->SetValue("Title", "never").ok());
     rs->CancelUpdate();
     QCOMPARE(rs->editMode(), Recordset::EditMode::None);
     QCOMPARE(rs->Value("Title"), QVariant("b"));
-    QVERIFY(!rs->Edit());
-    QVERIFY(!rs->SetValue("Title", "changed"));
+    QVERIFY(rs->Edit().ok());
+    QVERIFY(rs->SetValue("Title", "changed").ok());
     QCOMPARE(rs->Value("Title"), QVariant("changed"));
     rs->CancelUpdate();
     QCOMPARE(rs->Value("Title"), QVariant("b"));
@@ -389,10 +394,10 @@ void TestRecordset::cancelUpdateDiscards()
     QCOMPARE(rs->SetValue("Title", "x").number, 3020);
     QCOMPARE(raw("SELECT count(*) || group_concat(Title, '') FROM Items"), QVariant("5abcde"));
     // Moving away from an edit discards it too.
-    QVERIFY(!rs->Edit());
-    QVERIFY(!rs->SetValue("Title", "changed"));
-    QVERIFY(!rs->MoveNext());
-    QVERIFY(!rs->MovePrevious());
+    QVERIFY(rs->Edit().ok());
+    QVERIFY(rs->SetValue("Title", "changed").ok());
+    QVERIFY(rs->MoveNext().ok());
+    QVERIFY(rs->MovePrevious().ok());
     QCOMPARE(rs->Value("Title"), QVariant("b"));
     QCOMPARE(raw("SELECT Title FROM Items WHERE ID = 2"), QVariant("b"));
 }
@@ -401,15 +406,15 @@ void TestRecordset::editOfARowChangedMeanwhile()
 {
     auto rs = Take(db().OpenRecordset("Items"));
     QVERIFY(rs);
-    QVERIFY(!rs->MoveNext());
+    QVERIFY(rs->MoveNext().ok());
     QCOMPARE(rs->Value("Big"), QVariant(2));
     QVERIFY(db().Execute("UPDATE [Items] SET [Big] = 20, [Notes] = 'by sql' WHERE [ID] = 2"));
     // Edit starts from the row as it is now, and saving writes only the fields that were set.
-    QVERIFY(!rs->Edit());
+    QVERIFY(rs->Edit().ok());
     QCOMPARE(rs->Value("Big"), QVariant(20));
-    QVERIFY(!rs->SetValue("Title", "B"));
+    QVERIFY(rs->SetValue("Title", "B").ok());
     QVERIFY(db().Execute("UPDATE [Items] SET [Notes] = 'later' WHERE [ID] = 2"));
-    QVERIFY(!rs->Update());
+    QVERIFY(rs->Update().ok());
     QCOMPARE(raw("SELECT Title || Big || Notes FROM Items WHERE ID = 2"), QVariant("B20later"));
     QCOMPARE(rs->Value("Notes"), QVariant("later"));
 }
@@ -418,9 +423,9 @@ void TestRecordset::rowDeletedMeanwhile()
 {
     auto rs = Take(db().OpenRecordset("Items"));
     QVERIFY(rs);
-    QVERIFY(!rs->MoveNext());
-    QVERIFY(!rs->Edit());
-    QVERIFY(!rs->SetValue("Title", "B"));
+    QVERIFY(rs->MoveNext().ok());
+    QVERIFY(rs->Edit().ok());
+    QVERIFY(rs->SetValue("Title", "B").ok());
     QVERIFY(db().Execute("DELETE * FROM [Items] WHERE [ID] = 2"));
     QCOMPARE(rs->Update().number, 3167);
     rs->CancelUpdate();
@@ -428,7 +433,7 @@ void TestRecordset::rowDeletedMeanwhile()
     QCOMPARE(rs->lastError().number, 3167);
     QCOMPARE(rs->Edit().number, 3167);
     QCOMPARE(rs->Delete().number, 3167);
-    QVERIFY(!rs->MoveNext());
+    QVERIFY(rs->MoveNext().ok());
     QCOMPARE(rs->Value("Title"), QVariant("c"));
     QCOMPARE(raw("SELECT count(*) FROM Items WHERE Title = 'B'"), QVariant(qint64(0)));
 }
@@ -481,11 +486,11 @@ void TestRecordset::fieldsByNameIgnoreCase()
     QCOMPARE(rs->Value("big"), QVariant(1));
     QCOMPARE(rs->Value("Nothing"), QVariant());
     QCOMPARE(rs->lastError().number, 3265);
-    QVERIFY(!rs->Edit());
+    QVERIFY(rs->Edit().ok());
     QCOMPARE(rs->SetValue("Nothing", 1).number, 3265);
-    QVERIFY(!rs->SetValue("hEADING", "A"));
-    QVERIFY(!rs->SetValue("BIG", "10"));
-    QVERIFY(!rs->Update());
+    QVERIFY(rs->SetValue("hEADING", "A").ok());
+    QVERIFY(rs->SetValue("BIG", "10").ok());
+    QVERIFY(rs->Update().ok());
     QCOMPARE(raw("SELECT Title || Big FROM Items WHERE ID = 1"), QVariant("A10"));
     QCOMPARE(rs->FieldInfo(1)->name, QString("Title"));
     QCOMPARE(rs->FieldInfo(1)->size, 50);
@@ -510,13 +515,13 @@ void TestRecordset::chunks()
     auto rs = Take(db().OpenRecordset("Items"));
     QVERIFY(rs);
     const int index = rs->FieldIndex(field);
-    QVERIFY(!(adding ? rs->AddNew() : rs->Edit()));
+    QVERIFY((adding ? rs->AddNew() : rs->Edit()).ok());
     for (qint64 offset = 0; offset < data.size(); offset += 32768)
-        QVERIFY(!rs->AppendChunk(index, data.mid(offset, 32768)));
-    QVERIFY(!rs->SetValue("Title", "chunked"));
-    QVERIFY(!rs->Update());
+        QVERIFY(rs->AppendChunk(index, data.mid(offset, 32768)).ok());
+    QVERIFY(rs->SetValue("Title", "chunked").ok());
+    QVERIFY(rs->Update().ok());
     if (adding)
-        QVERIFY(!rs->SetBookmark(rs->LastModified()));
+        QVERIFY(rs->SetBookmark(rs->LastModified()).ok());
     QCOMPARE(rs->Value("Title"), QVariant("chunked"));
 
     QCOMPARE(rs->FieldSize(index), qint64(data.size()));
@@ -533,7 +538,7 @@ void TestRecordset::chunks()
     else
         QCOMPARE(raw("SELECT Notes FROM Items WHERE Title = 'chunked'").toString(), QString::fromUtf8(data));
     QCOMPARE(rs->AppendChunk(rs->FieldIndex("Title"), "x").number, 3020);
-    QVERIFY(!rs->Edit());
+    QVERIFY(rs->Edit().ok());
     QCOMPARE(rs->AppendChunk(rs->FieldIndex("Title"), "x").number, 3259);
 }
 
@@ -543,14 +548,14 @@ void TestRecordset::chunksAfterEditReplaceTheValue()
     QVERIFY(db().Execute("UPDATE [Items] SET [Notes] = 'old notes' WHERE [ID] = 1"));
     auto rs = Take(db().OpenRecordset("Items"));
     QVERIFY(rs);
-    QVERIFY(!rs->Edit());
-    QVERIFY(!rs->SetValue("Image", QByteArray("old picture")));
-    QVERIFY(!rs->Update());
-    QVERIFY(!rs->Edit());
-    QVERIFY(!rs->AppendChunk(rs->FieldIndex("Image"), "new "));
-    QVERIFY(!rs->AppendChunk(rs->FieldIndex("Image"), "picture"));
-    QVERIFY(!rs->AppendChunk(rs->FieldIndex("Notes"), "new notes"));
-    QVERIFY(!rs->Update());
+    QVERIFY(rs->Edit().ok());
+    QVERIFY(rs->SetValue("Image", QByteArray("old picture")).ok());
+    QVERIFY(rs->Update().ok());
+    QVERIFY(rs->Edit().ok());
+    QVERIFY(rs->AppendChunk(rs->FieldIndex("Image"), "new ").ok());
+    QVERIFY(rs->AppendChunk(rs->FieldIndex("Image"), "picture").ok());
+    QVERIFY(rs->AppendChunk(rs->FieldIndex("Notes"), "new notes").ok());
+    QVERIFY(rs->Update().ok());
     QCOMPARE(rs->Value("Image"), QVariant(QByteArray("new picture")));
     QCOMPARE(raw("SELECT Notes FROM Items WHERE ID = 1"), QVariant("new notes"));
 }
@@ -560,14 +565,14 @@ void TestRecordset::forwardOnlyMovesForwardOnly()
     auto rs = Take(db().OpenRecordset("SELECT [Title] FROM [Items] WHERE [Big] > 1", RecordsetType::ForwardOnly));
     QVERIFY(rs);
     QCOMPARE(rs->Value(0), QVariant("b"));
-    QVERIFY(!rs->MoveFirst()); // still on the first row: allowed
-    QVERIFY(!rs->MoveNext());
+    QVERIFY(rs->MoveFirst().ok()); // still on the first row: allowed
+    QVERIFY(rs->MoveNext().ok());
     QCOMPARE(rs->Value("title"), QVariant("c"));
     QCOMPARE(rs->MovePrevious().number, 3219);
     QCOMPARE(rs->MoveFirst().number, 3219);
     QCOMPARE(rs->SetBookmark(1).number, 3219);
     QCOMPARE(rs->Value("Title"), QVariant("c"));
-    QVERIFY(!rs->MoveLast());
+    QVERIFY(rs->MoveLast().ok());
     QVERIFY(rs->Eof());
     QCOMPARE(rs->RecordCount(), 4);
 }
@@ -578,16 +583,17 @@ void TestRecordset::twoStreamsOnTheSameStatement()
     auto a = Take(db().OpenRecordset(sql, RecordsetType::ForwardOnly));
     auto b = Take(db().OpenRecordset(sql, RecordsetType::ForwardOnly));
     QVERIFY(a && b);
-    QVERIFY(!a->MoveNext());
-    QVERIFY(!a->MoveNext());
+    QVERIFY(a->MoveNext().ok());
+    QVERIFY(a->MoveNext().ok());
     QString seen;
-    for (; !b->Eof(); b->MoveNext()) {
+    while (!b->Eof()) {
         seen += b->Value(1).toString();
         // A lookup of the same shape in between gets its own statement too.
         QCOMPARE(db().LookupValue(QStringLiteral("SELECT [Title] FROM [Items] WHERE [Big] >= %1 ORDER BY [ID]")
                                       .arg(b->Value(0).toInt()))
                      .valueOr(QVariant()),
                  b->Value(1));
+        QVERIFY(b->MoveNext().ok());
     }
     QCOMPARE(seen, QString("abcde"));
     QCOMPARE(titles(*a), QString("c,d,e"));
@@ -616,17 +622,17 @@ void TestRecordset::rowsKeepTheirPlaceThroughATableRebuild()
     QVERIFY(db().Execute(QStringLiteral("DELETE * FROM [%1] WHERE [%2] = 2").arg(table, field)));
     auto rs = Take(db().OpenRecordset(table));
     QVERIFY(rs);
-    QVERIFY(!rs->MoveNext()); // the third row of five
+    QVERIFY(rs->MoveNext().ok()); // the third row of five
     const QVariant third = rs->Bookmark();
     QCOMPARE(rs->Value(field), QVariant(3));
-    QVERIFY(!db().SetFieldDefault(table, field, "7"));
-    QVERIFY(!db().SetFieldOrdinals(table, {{field, 9}}));
-    QVERIFY(!rs->Edit());
+    QVERIFY(db().SetFieldDefault(table, field, "7").ok());
+    QVERIFY(db().SetFieldOrdinals(table, {{field, 9}}).ok());
+    QVERIFY(rs->Edit().ok());
     QCOMPARE(rs->Value(field), QVariant(3));
-    QVERIFY(!rs->SetValue(field, 30));
-    QVERIFY(!rs->Update());
-    QVERIFY(!rs->MoveLast());
-    QVERIFY(!rs->SetBookmark(third));
+    QVERIFY(rs->SetValue(field, 30).ok());
+    QVERIFY(rs->Update().ok());
+    QVERIFY(rs->MoveLast().ok());
+    QVERIFY(rs->SetBookmark(third).ok());
     QCOMPARE(rs->Value(field), QVariant(30));
     QCOMPARE(raw(QStringLiteral("SELECT group_concat(\"%1\") FROM \"%2\"").arg(field, table)), QVariant("1,30,4,5"));
 }
@@ -651,8 +657,8 @@ void TestRecordset::resultSetOutlivesItsDatabase()
     QVERIFY(rs);
     QCOMPARE(rs->Value("Title"), QVariant("a"));
     if (type == int(RecordsetType::Dynaset)) {
-        QVERIFY(!rs->Edit());
-        QVERIFY(!rs->SetValue("Title", "x"));
+        QVERIFY(rs->Edit().ok());
+        QVERIFY(rs->SetValue("Title", "x").ok());
     }
     if (destroy)
         m_db.reset();
@@ -662,9 +668,9 @@ void TestRecordset::resultSetOutlivesItsDatabase()
     QVERIFY(rs->Eof());
     QCOMPARE(rs->Value("Title"), QVariant());
     QCOMPARE(rs->lastError().number, 3420);
-    QVERIFY(rs->MoveNext());
-    QVERIFY(rs->Update());
-    QVERIFY(rs->AddNew());
+    QVERIFY(!rs->MoveNext().ok());
+    QVERIFY(!rs->Update().ok());
+    QVERIFY(!rs->AddNew().ok());
     rs.reset();
     auto reopened = Database::Open(m_dir->filePath("test.kst"));
     QVERIFY(reopened);

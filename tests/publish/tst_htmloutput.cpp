@@ -76,12 +76,12 @@ void TestHtmlOutput::cleanup()
 QByteArray TestHtmlOutput::Publish(const QList<int>& ids)
 {
     clsHTMLOutput output;
-    if (DbError error = output.Begin(*m_papers)) {
+    if (DbError error = output.Begin(*m_papers); !error.ok()) {
         qWarning("Begin: %s", qPrintable(error.message));
         return {};
     }
     for (int id : ids)
-        if (DbError error = output.AddID(id)) {
+        if (DbError error = output.AddID(id); !error.ok()) {
             qWarning("AddID: %s", qPrintable(error.message));
             return {};
         }
@@ -190,8 +190,8 @@ void TestHtmlOutput::pageLivesInTheCacheFolderAndFailureIsReported()
     QCOMPARE(clsHTMLOutput::OutputPath(), expected);
     {
         clsHTMLOutput output;
-        QVERIFY(!output.Begin(*m_papers));
-        QVERIFY(!output.AddID(m_first));
+        QVERIFY(output.Begin(*m_papers).ok());
+        QVERIFY(output.AddID(m_first).ok());
         const Result<QString> page = output.Finish();
         QVERIFY(page);
         QCOMPARE(*page, expected);
@@ -203,9 +203,9 @@ void TestHtmlOutput::pageLivesInTheCacheFolderAndFailureIsReported()
     clsHTMLOutput output;
     const DbError error = output.Begin(*m_papers);
     QVERIFY(QDir(expected).removeRecursively());
-    QVERIFY(error);
+    QVERIFY(!error.ok());
     QVERIFY(error.message.contains("catalog.htm"));
-    QVERIFY(output.AddID(m_first));
+    QVERIFY(!output.AddID(m_first).ok());
     QVERIFY(!output.Finish());
 }
 

@@ -67,14 +67,19 @@ int TestBinaryField::StoreInNewRow(const QString& path)
     if (!table)
         return 0;
     Recordset& rs = *table.value();
-    rs.AddNew();
+    DbError error = rs.AddNew();
     const int id = rs.Value("ID").toInt();
-    rs.SetValue("Name", "Someone");
-    if (DbError error = StoreFileInField(rs, "Image", path)) {
+    if (error.ok())
+        error = rs.SetValue("Name", "Someone");
+    if (error.ok())
+        error = StoreFileInField(rs, "Image", path);
+    if (error.ok())
+        error = rs.Update();
+    if (!error.ok()) {
         qWarning("store failed: %s", qPrintable(error.message));
         return 0;
     }
-    return rs.Update() ? 0 : id;
+    return id;
 }
 
 std::unique_ptr<Recordset> TestBinaryField::OpenRow(int id)
@@ -108,10 +113,10 @@ void TestBinaryField::chunksFollowTheHeader()
     QFETCH(QList<int>, chunks);
     const QString path = WriteFile("pic.ico", Pattern(size));
     QList<QByteArray> received;
-    QVERIFY(!StoreFileChunks(path, [&](const QByteArray& chunk) {
-        received << chunk;
-        return DbError{};
-    }));
+    QVERIFY(StoreFileChunks(path, [&](const QByteArray& chunk) {
+                received << chunk;
+                return DbError{};
+            }).ok());
     QVERIFY(!received.isEmpty());
     // Header: the length of "pic.ico", then the name in UTF-16 little-endian.
     QCOMPARE(received.first(), QByteArray("\x07p\0i\0c\0.\0i\0c\0o\0", 15));
@@ -215,7 +220,7 @@ void TestBinaryField::overlongNameIsRefused()
         ++chunks;
         return DbError{};
     });
-    QVERIFY(error);
+    QVERIFY(!error.ok());
     QCOMPARE(chunks, 0);
 }
 
@@ -223,8 +228,8 @@ void TestBinaryField::unreadableFileIsAnError()
 {
     Result<std::unique_ptr<Recordset>> table = m_fx->db().OpenRecordset("ktbl2", RecordsetType::Table);
     QVERIFY(table);
-    table.value()->AddNew();
-    QVERIFY(StoreFileInField(*table.value(), "Image", m_fx->path("missing.ico")));
+    QVERIFY(table.value()->AddNew().ok());
+    QVERIFY(!StoreFileInField(*table.value(), "Image", m_fx->path("missing.ico")).ok());
     QCOMPARE(table.value()->FieldSize(table.value()->FieldIndex("Image")), qint64(0));
 }
 
@@ -240,9 +245,9 @@ void TestBinaryField::appendedNameCannotLeaveTheTargetFolder()
     QVERIFY(m_fx->db().Execute("INSERT INTO [ktbl2] ([Name]) VALUES ('Holder')"));
     std::unique_ptr<Recordset> row = OpenRow(m_fx->db().LookupValue("SELECT MAX([ID]) FROM [ktbl2]")->toInt());
     QVERIFY(row && !row->Eof());
-    QVERIFY(!row->Edit());
-    QVERIFY(!row->SetValue(1, stored));
-    QVERIFY(!row->Update());
+    QVERIFY(row->Edit().ok());
+    QVERIFY(row->SetValue(1, stored).ok());
+    QVERIFY(row->Update().ok());
     row = OpenRow(m_fx->db().LookupValue("SELECT MAX([ID]) FROM [ktbl2]")->toInt());
 
     const QString folder = m_fx->path("deep/inner/");

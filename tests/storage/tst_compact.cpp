@@ -58,12 +58,12 @@ void TestCompact::compactingKeepsTheDataAndShrinksTheFile()
     {
         Result<std::unique_ptr<Database>> db = Database::Open(file);
         QVERIFY(db);
-        QVERIFY(!db.value()->BeginTrans());
+        QVERIFY(db.value()->BeginTrans().ok());
         for (int i = 0; i < 3000; ++i)
             QVERIFY(db.value()->Execute(QString("INSERT INTO [ktbl2] ([Name],[Notes]) VALUES ('P%1','%2')")
                                             .arg(i)
                                             .arg(QString(200, QChar('a' + i % 26)))));
-        QVERIFY(!db.value()->CommitTrans());
+        QVERIFY(db.value()->CommitTrans().ok());
         QVERIFY(db.value()->Execute("DELETE * FROM [ktbl2] WHERE [ID] > 10"));
     }
     const qint64 before = QFileInfo(file).size();
@@ -146,10 +146,10 @@ void TestCompact::aDamagedFileIsReportedAndLeftAlone()
     const QString file = fx.NewCatalog();
     {
         Result<std::unique_ptr<Database>> db = Database::Open(file);
-        QVERIFY(!db.value()->BeginTrans());
+        QVERIFY(db.value()->BeginTrans().ok());
         for (int i = 0; i < 2000; ++i)
             QVERIFY(db.value()->Execute(QString("INSERT INTO [ktbl2] ([Name]) VALUES ('Person %1')").arg(i)));
-        QVERIFY(!db.value()->CommitTrans());
+        QVERIFY(db.value()->CommitTrans().ok());
     }
     {
         // Scribble over the middle of the file, where the table's pages are.

@@ -1,3 +1,4 @@
+#include "../platform/EngineTestHelpers.h"
 #include "CatalogFixture.h"
 
 #include "storage/modDBOperations.h"
@@ -7,7 +8,8 @@
 using modDBOperations::QueryCount;
 using modDBOperations::QueryValue;
 
-// A new catalog's layout, field by field, as every later part of the program expects to find it.
+// A new catalog's layout, field by field, as every later part of the program expects to find it; the upgrade of
+// an older one.
 class TestCreation : public QObject
 {
     Q_OBJECT
@@ -21,6 +23,7 @@ private Q_SLOTS:
     void createColumnsTableLeavesAnExistingOneAlone();
     void createCatalogFileRefusesAnExistingPath();
     void newCatalogIsStampedWithItsCompaction();
+    void upgradeThatCannotRecordTheNewVersionSaysSo();
 };
 
 void TestCreation::newCatalogHoldsExactlyTheStartingContent()
@@ -51,8 +54,10 @@ void TestCreation::newCatalogHoldsExactlyTheStartingContent()
         db->OpenRecordset("SELECT [CID],[Name],[Type] FROM [Columns] ORDER BY [ID]", RecordsetType::Snapshot);
     QVERIFY(rows);
     QStringList columns;
-    for (Recordset& rs = *rows.value(); !rs.Eof(); rs.MoveNext())
+    for (Recordset& rs = *rows.value(); !rs.Eof();) {
         columns << QString("%1 %2 %3").arg(rs.Value(0).toInt()).arg(rs.Value(1).toString()).arg(rs.Value(2).toInt());
+        QVERIFY(rs.MoveNext().ok());
+    }
     QCOMPARE(columns, (QStringList{"2 Category 3", "2 Nationality 3", "2 State/Province 3", "2 Country 3", "2 E-Mail 8",
                                    "2 URL 8"}));
 }
@@ -187,7 +192,7 @@ void TestCreation::createCategoryMakesRowAndTable()
     QCOMPARE(names, (QStringList{"ID", "TreeID", "ParentID", "Created", "Modified", "Flag", "Book Title"}));
     QVERIFY(table->index("Book Title"));
     // A second category gets the next number, even after the first is gone.
-    QVERIFY(!fx.db().DeleteTable("ktbl3"));
+    QVERIFY(fx.db().DeleteTable("ktbl3").ok());
     QVERIFY(fx.db().Execute("DELETE * FROM [Categories] WHERE [ID] = 3"));
     QCOMPARE(modDBCreation::CreateCategory(fx.db(), "Films", "", 0).valueOr(0), 4);
 }
@@ -208,7 +213,7 @@ void TestCreation::createColumnsTableLeavesAnExistingOneAlone()
     CatalogFixture fx;
     QVERIFY(fx.OpenNew());
     const qint64 before = QueryCount("SELECT COUNT(*) FROM [Columns]", &fx.db());
-    QVERIFY(!modDBCreation::CreateColumnsTable(fx.db()));
+    QVERIFY(modDBCreation::CreateColumnsTable(fx.db()).ok());
     QCOMPARE(QueryCount("SELECT COUNT(*) FROM [Columns]", &fx.db()), before);
     QVERIFY(before >= 6);
 }
@@ -235,6 +240,22 @@ void TestCreation::newCatalogIsStampedWithItsCompaction()
     Catalog().OpenCatalog(clsFile(file));
     QVERIFY(Catalog().Loaded());
     QCOMPARE(fx.db().LookupValue("SELECT [LastCompact] FROM [Catalog]")->toDateTime().date(), QDate::currentDate());
+}
+
+void TestCreation::upgradeThatCannotRecordTheNewVersionSaysSo()
+{
+    CatalogFixture fx;
+    const QString file = fx.NewCatalog();
+    {
+        Result<std::unique_ptr<Database>> opened = Database::Open(file);
+        QVERIFY(opened);
+        QVERIFY(opened.value()->Execute("UPDATE [Catalog] SET [DataVersion] = 11"));
+        QVERIFY(EngineTest::RefuseUpdates(*opened.value(), "Catalog", "DataVersion"));
+    }
+    Catalog().OpenCatalog(clsFile(file));
+    QVERIFY(!Catalog().Loaded());
+    QVERIFY2(fx.ui.messages.last().startsWith("The catalog could not be upgraded: "),
+             qPrintable(fx.ui.messages.last()));
 }
 
 QTEST_GUILESS_MAIN(TestCreation)

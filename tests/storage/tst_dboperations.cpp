@@ -108,7 +108,7 @@ void TestDbOperations::readPropertyDefaultsByKind()
     QFETCH(QVariant, expected);
     const PropertyOwner field{"ktbl2", "Notes"};
     if (stored.isValid())
-        QVERIFY(!m_fx->db().SetProperty(field, "Probe", stored, PropertyType(kind)));
+        QVERIFY(m_fx->db().SetProperty(field, "Probe", stored, PropertyType(kind)).ok());
     QCOMPARE(ReadProperty(&m_fx->db(), field, kind, "Probe"), expected);
 }
 
