@@ -284,10 +284,12 @@ void ctlItemView::RowsDeleted()
         const DbError error = m_deleteError.ok() ? m_deleting->Commit() : m_deleteError;
         m_deleting.reset();
         m_deleteError = {};
-        if (!error.ok())
+        if (!error.ok()) {
             CommandFailed(QStringLiteral("The items could not be deleted."), error.message);
-        // An undone deletion put the rows back in the file: show what is there.
-        m_grid->Refetch();
+            // The undone deletion put the rows back in the file: run the source again to show them.
+            if (DbError rebound = m_grid->Rebind(); !rebound.ok())
+                CommandFailed(QStringLiteral("The items could not be shown again."), rebound.message);
+        }
     }
     Q_EMIT UpdateCount(int(m_grid->RecordCount()));
 }

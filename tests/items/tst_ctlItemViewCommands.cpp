@@ -46,6 +46,7 @@ private Q_SLOTS:
     void newRowTheFileWillNotFileIsReportedAndKept();
     void addItemAndOpenItem();
     void deleteRemovesTheItemsLinksAndNothingElse();
+    void deletionWhoseLinksCannotGoIsUndone();
     void moveToSubject();
     void moveUnderAnItem();
     void relationalLinkKeepsAnApostropheInTheTitle();
@@ -402,6 +403,24 @@ void TestCtlItemViewCommands::deleteRemovesTheItemsLinksAndNothingElse()
     links->DeleteSelected();
     QCOMPARE(m_fx->Column("SELECT [Title] FROM [" + m_relational->DBName() + "]"), QStringList("X"));
     QCOMPARE(m_fx->Count("SELECT COUNT(*) FROM [" + m_table + "]"), 1);
+}
+
+void TestCtlItemViewCommands::deletionWhoseLinksCannotGoIsUndone()
+{
+    const int dune = AddBook(m_plain, "Dune");
+    QVERIFY(m_fx->AddItem(m_relational, "[TreeID],[Category],[RecordID],[Title]",
+                          QString("0,'%1',%2,'Dune'").arg(m_fx->books->ID()).arg(dune)));
+    QVERIFY(EngineTest::RefuseDeletes(m_fx->db(), m_relational->DBName()));
+    auto view = ShowView(Subject(m_plain));
+    QVERIFY(view);
+    view->GridExControl()->ClearSelection();
+    view->GridExControl()->SelectRow(RowOf(*view, dune));
+    m_fx->ui.answers << UserInterface::Yes;
+    view->DeleteSelected();
+    QVERIFY(m_fx->ui.messages.last().startsWith("The items could not be deleted."));
+    QCOMPARE(m_fx->Count("SELECT COUNT(*) FROM [" + m_table + "] WHERE [ID] = " + QString::number(dune)), 1);
+    QCOMPARE(m_fx->Count("SELECT COUNT(*) FROM [" + m_relational->DBName() + "]"), 1);
+    QVERIFY(RowOf(*view, dune) > 0); // the list shows the item again
 }
 
 void TestCtlItemViewCommands::moveToSubject()

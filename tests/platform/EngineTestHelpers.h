@@ -63,4 +63,12 @@ inline bool RefuseUpdates(Database& db, const QString& table, const QString& fie
                             .arg(table, field);
     return sqlite3_exec(db.handle(), sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
 }
+// Makes the file refuse to delete any row of a table.
+inline bool RefuseDeletes(Database& db, const QString& table)
+{
+    const QString sql = QStringLiteral("CREATE TRIGGER \"refuse deletes %1\" BEFORE DELETE ON \"%1\" "
+                                       "BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                            .arg(table);
+    return sqlite3_exec(db.handle(), sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+}
 } // namespace EngineTest
