@@ -9,9 +9,24 @@
 #include <QFile>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace BenchCatalog
 {
+// A step that fails makes every figure after it meaningless: it stops the program with the reason.
+inline void Must(const DbError& error, const char* step)
+{
+    if (error.ok())
+        return;
+    std::fprintf(stderr, "%s failed: %s\n", step, qPrintable(error.message));
+    std::exit(1);
+}
+template <class T> void Must(const Result<T>& result, const char* step)
+{
+    if (!result.ok())
+        Must(result.error(), step);
+}
+
 constexpr int Items = 1000000;
 
 // Resident and peak resident memory of the process, in megabytes.
@@ -45,7 +60,7 @@ const char* const Given[] = {"Anne",  "Boris", "Clara", "David", "Edith", "Frank
 // transaction; the title index is built after them, which is far quicker than keeping it up to date.
 inline bool MakeCatalog(const QString& path, QString* table)
 {
-    if (DbError error = modDBCreation::CreateCatalogFile(path)) {
+    if (DbError error = modDBCreation::CreateCatalogFile(path); !error.ok()) {
         std::fprintf(stderr, "cannot create catalog: %s\n", qPrintable(error.message));
         return false;
     }
@@ -60,7 +75,7 @@ inline bool MakeCatalog(const QString& path, QString* table)
     modDBOperations::AddField(db, *table, QStringLiteral("Author"), 1, false, false, true, 0, *category);
     modDBOperations::AddField(db, *table, QStringLiteral("Year"), 10, false, false, true, 0, *category);
     modDBOperations::AddField(db, *table, QStringLiteral("Price"), 5, false, false, true, 0, *category);
-    db.DeleteIndex(*table, QStringLiteral("Title"));
+    Must(db.DeleteIndex(*table, QStringLiteral("Title")), "dropping the title index before the fill");
 
     QElapsedTimer timer;
     timer.start();
@@ -110,7 +125,7 @@ inline bool MakeCatalog(const QString& path, QString* table)
     IndexDef index;
     index.name = QStringLiteral("Title");
     index.fields = {QStringLiteral("Title")};
-    if (DbError error = db.CreateIndex(*table, index)) {
+    if (DbError error = db.CreateIndex(*table, index); !error.ok()) {
         std::fprintf(stderr, "index failed: %s\n", qPrintable(error.message));
         return false;
     }

@@ -78,10 +78,10 @@ int main(int argc, char* argv[])
                              .arg(table));
     // The first bind reads the file from disk; the figure is the bind a person repeats (the file in the
     // system's cache), the median of five.
-    grid.Rebind();
+    BenchCatalog::Must(grid.Rebind(), "binding the grid");
     std::vector<double> binds;
     for (int i = 0; i < 5; ++i)
-        binds.push_back(time([&] { grid.Rebind(); }));
+        binds.push_back(time([&] { BenchCatalog::Must(grid.Rebind(), "binding the grid"); }));
     std::sort(binds.begin(), binds.end());
     figures.push_back({"rebind and show the first screen", binds[2], 100});
     figures.push_back({"jump to the last row", time([&] { grid.SetRow(grid.RowCount()); }), 100});
@@ -97,7 +97,8 @@ int main(int argc, char* argv[])
     figures.push_back({"sort by the title, ascending", sortBy("Title", GridColumn::SortOrder::Ascending), 300});
     figures.push_back({"sort by the title, descending", sortBy("Title", GridColumn::SortOrder::Descending), 300});
     figures.push_back({"jump to the last row, sorted", time([&] { grid.SetRow(grid.RowCount()); }), 100});
-    figures.push_back({"rebind sorted by the title (as the item view loads)", time([&] { grid.Rebind(); }), 100});
+    figures.push_back({"rebind sorted by the title (as the item view loads)",
+                       time([&] { BenchCatalog::Must(grid.Rebind(), "binding the grid"); }), 100});
     figures.push_back({"page down 20 times from the top", time([&] {
                            grid.SetRow(1);
                            for (int i = 0; i < 20; ++i) {
@@ -117,15 +118,15 @@ int main(int argc, char* argv[])
     figures.push_back({"group by the author (1,000 groups), collapsed", time([&] {
                            grid.ClearGroups();
                            grid.AddGroup(column("Author"), GridColumn::SortOrder::Ascending);
-                           grid.Regroup(true);
+                           BenchCatalog::Must(grid.Regroup(true), "grouping");
                        }),
                        1000});
     const int groups = grid.RowCount();
-    figures.push_back({"regroup expanded", time([&] { grid.Regroup(false); }), 1000});
+    figures.push_back({"regroup expanded", time([&] { BenchCatalog::Must(grid.Regroup(false), "regrouping"); }), 1000});
     figures.push_back({"jump to the last row, grouped", time([&] { grid.SetRow(grid.RowCount()); }), 100});
     figures.push_back({"group by author and year, collapsed", time([&] {
                            grid.AddGroup(column("Year"), GridColumn::SortOrder::Descending);
-                           grid.Regroup(true);
+                           BenchCatalog::Must(grid.Regroup(true), "grouping");
                        }),
                        0});
     figures.push_back({"select all (Ctrl+A)", time([&] { grid.SelectAll(); }), 100});

@@ -70,11 +70,15 @@ bool AddItemViewData(const QString& path, const QString& table)
         return false;
     const QString subject = modDBOperations::QueryValue(&db, QStringLiteral("SELECT MAX([ID]) FROM [Tree]"));
     // The generated items use TreeID 0..199: those that would land in the new subject by accident go to the root.
-    db.Execute(QStringLiteral("UPDATE [%1] SET [TreeID] = 0 WHERE [TreeID] = %2").arg(table, subject));
-    db.Execute(QStringLiteral("UPDATE [%1] SET [TreeID] = %2, [Editor] = 'Austen, Anne 0' WHERE [ID] <= %3")
-                   .arg(table, subject)
-                   .arg(SubjectItems));
-    return !transaction.Commit();
+    BenchCatalog::Must(
+        db.Execute(QStringLiteral("UPDATE [%1] SET [TreeID] = 0 WHERE [TreeID] = %2").arg(table, subject)),
+        "clearing the subject");
+    BenchCatalog::Must(
+        db.Execute(QStringLiteral("UPDATE [%1] SET [TreeID] = %2, [Editor] = 'Austen, Anne 0' WHERE [ID] <= %3")
+                       .arg(table, subject)
+                       .arg(SubjectItems)),
+        "filing the subject's items");
+    return transaction.Commit().ok();
 }
 
 } // namespace

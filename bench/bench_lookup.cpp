@@ -1,5 +1,6 @@
 // One-value lookups through the catalog engine against the same lookups through the bare SQLite API,
 // on a catalog of 100,000 items. Prints the time per lookup and the ratio.
+#include "BenchCatalog.h"
 #include "app/clsCatalog.h"
 #include "platform/Database.h"
 #include "platform/UserInterface.h"
@@ -30,7 +31,7 @@ int main(int argc, char* argv[])
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("bench.kst"));
-    if (DbError error = modDBCreation::CreateCatalogFile(path)) {
+    if (DbError error = modDBCreation::CreateCatalogFile(path); !error.ok()) {
         std::fprintf(stderr, "cannot create catalog: %s\n", qPrintable(error.message));
         return 1;
     }
@@ -44,18 +45,20 @@ int main(int argc, char* argv[])
     const QString table = QStringLiteral("ktbl%1").arg(*category);
     QElapsedTimer fill;
     fill.start();
-    db.BeginTrans();
+    BenchCatalog::Must(db.BeginTrans(), "starting the fill");
     {
         Result<std::unique_ptr<Recordset>> rows = db.OpenRecordset(table, RecordsetType::Table);
+        BenchCatalog::Must(rows, "opening the table");
         Recordset& rs = *rows.value();
         for (int i = 1; i <= Items; ++i) {
-            rs.AddNew();
-            rs.SetValue(QStringLiteral("Title"), QStringLiteral("Book number %1").arg(i));
-            rs.SetValue(QStringLiteral("TreeID"), i % 100);
-            rs.Update();
+            BenchCatalog::Must(rs.AddNew(), "adding a row");
+            BenchCatalog::Must(rs.SetValue(QStringLiteral("Title"), QStringLiteral("Book number %1").arg(i)),
+                               "a title");
+            BenchCatalog::Must(rs.SetValue(QStringLiteral("TreeID"), i % 100), "a subject");
+            BenchCatalog::Must(rs.Update(), "saving a row");
         }
     }
-    db.CommitTrans();
+    BenchCatalog::Must(db.CommitTrans(), "ending the fill");
     std::printf("filled %d items through a result set in %lld ms\n", Items, fill.elapsed());
 
     std::vector<int> ids(Lookups);

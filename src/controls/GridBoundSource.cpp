@@ -29,12 +29,12 @@ Result<std::unique_ptr<GridBoundSource>> GridBoundSource::Open(Database& db, con
     std::unique_ptr<GridBoundSource> source(new GridBoundSource(db));
     if (shape.singleTable && !shape.aggregateOrDistinct && db.TableExists(shape.baseTable)) {
         source->m_base = shape.baseTable;
-        if (!source->OpenPaged(shape.selectList, shape.fromAndRest, translated->params))
+        if (source->OpenPaged(shape.selectList, shape.fromAndRest, translated->params).ok())
             return source;
         // A FROM clause the keys cannot follow (an alias, say) still reads fine as a whole.
         source.reset(new GridBoundSource(db));
     }
-    if (DbError error = source->OpenMaterialized(translated->sql, translated->params))
+    if (DbError error = source->OpenMaterialized(translated->sql, translated->params); !error.ok())
         return error;
     return source;
 }
@@ -58,11 +58,12 @@ DbError GridBoundSource::OpenPaged(const QString& selectList, const QString& fro
         marks << QStringLiteral("?");
     m_fetchSql = QStringLiteral("SELECT %1.rowid, %2 FROM %1 WHERE %1.rowid IN (%3)")
                      .arg(JetSql::QuoteIdentifier(m_base), selectList, marks.join(QLatin1Char(',')));
-    if (DbError error = Prepare(m_db.handle(), m_fetchSql, &m_fetch))
+    if (DbError error = Prepare(m_db.handle(), m_fetchSql, &m_fetch); !error.ok())
         return error;
     // The inner statement must run too (its WHERE clause is not part of the fetch).
     StatementPtr probe;
-    if (DbError error = Prepare(m_db.handle(), QStringLiteral("SELECT * FROM (%1) WHERE 0").arg(m_inner), &probe))
+    if (DbError error = Prepare(m_db.handle(), QStringLiteral("SELECT * FROM (%1) WHERE 0").arg(m_inner), &probe);
+        !error.ok())
         return error;
     sqlite3_stmt* fetch = m_fetch.get();
     for (int i = 1; i < sqlite3_column_count(fetch); ++i) {
@@ -82,7 +83,7 @@ DbError GridBoundSource::OpenMaterialized(const QString& sql, const QVariantList
 {
     m_materialized = true;
     StatementPtr statement;
-    if (DbError error = Prepare(m_db.handle(), sql, &statement))
+    if (DbError error = Prepare(m_db.handle(), sql, &statement); !error.ok())
         return error;
     sqlite3_stmt* stmt = statement.get();
     for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
@@ -102,7 +103,7 @@ DbError GridBoundSource::OpenMaterialized(const QString& sql, const QVariantList
             row.append(SqliteValues::Column(s, i));
         m_materializedRows.push_back(std::move(row));
     });
-    if (error)
+    if (!error.ok())
         return error;
     m_count = qint64(m_materializedRows.size());
     m_keys.resize(size_t(m_count));
@@ -161,7 +162,7 @@ qint64 GridBoundSource::KeyAt(qint64 position)
                 LoadKeys(&m_tail, m_reverseOrderBy, std::min(m_count, std::max(2 * tail, m_count - position + 512)));
         else
             error = LoadAll();
-        if (error)
+        if (!error.ok())
             return -1;
     }
     return -1;
@@ -179,7 +180,7 @@ qint64 GridBoundSource::PositionOf(qint64 key)
         for (size_t i = 0; i < m_tail.size(); ++i)
             if (m_tail[i] == key)
                 return m_count - 1 - qint64(i);
-        if (LoadAll())
+        if (!LoadAll().ok())
             return -1;
     }
     auto it = std::find(m_keys.begin(), m_keys.end(), key);
@@ -233,8 +234,9 @@ QVariant GridBoundSource::Value(qint64 position, int field)
         return QVariant();
     if (m_materialized)
         return FieldValue::FromStorage(FieldInfo(field), m_materializedRows[size_t(key - 1)].value(field));
+    // Rows that cannot be read show empty; the source's last error says why.
     if (!m_rows.contains(key))
-        FetchAround(position);
+        static_cast<void>(FetchAround(position));
     const QVariantList* row = m_rows.object(key);
     return row ? row->value(field) : QVariant();
 }
@@ -260,11 +262,11 @@ DbError GridBoundSource::Write(qint64 key, int field, const QVariant& value)
     Recordset& rs = *row.value();
     if (rs.Eof())
         return {DbErrorNumber::NoCurrentRecord, QStringLiteral("The record is deleted.")};
-    if (DbError error = rs.Edit())
+    if (DbError error = rs.Edit(); !error.ok())
         return error;
-    if (DbError error = rs.SetValue(def->name, value))
+    if (DbError error = rs.SetValue(def->name, value); !error.ok())
         return error;
-    if (DbError error = rs.Update())
+    if (DbError error = rs.Update(); !error.ok())
         return error;
     Forget(key);
     return {};
@@ -279,16 +281,16 @@ Result<qint64> GridBoundSource::Insert(const QHash<int, QVariant>& values)
     if (!opened)
         return opened.error();
     Recordset& rs = *opened.value();
-    if (DbError error = rs.AddNew())
+    if (DbError error = rs.AddNew(); !error.ok())
         return error;
     for (auto it = values.begin(); it != values.end(); ++it) {
         const FieldDef* def = FieldInfo(it.key());
         if (!def || def->isAutoIncrement())
             continue;
-        if (DbError error = rs.SetValue(def->name, it.value()))
+        if (DbError error = rs.SetValue(def->name, it.value()); !error.ok())
             return error;
     }
-    if (DbError error = rs.Update())
+    if (DbError error = rs.Update(); !error.ok())
         return error;
     return rs.LastModified().toLongLong();
 }
@@ -307,7 +309,7 @@ DbError GridBoundSource::Remove(qint64 key)
         return row.error();
     Recordset& rs = *row.value();
     if (!rs.Eof())
-        if (DbError error = rs.Delete())
+        if (DbError error = rs.Delete(); !error.ok())
             return error;
     Forget(key);
     const auto appended = std::find(m_appended.begin(), m_appended.end(), key);

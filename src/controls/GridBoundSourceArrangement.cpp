@@ -93,7 +93,7 @@ DbError GridBoundSource::LoadKeys(std::vector<qint64>* keys, const QString& orde
     if (limit >= 0)
         sql += QStringLiteral(" LIMIT %1").arg(limit);
     StatementPtr statement;
-    if (DbError error = Prepare(m_db.handle(), sql, &statement))
+    if (DbError error = Prepare(m_db.handle(), sql, &statement); !error.ok())
         return error;
     keys->clear();
     if (limit >= 0)
@@ -107,7 +107,8 @@ DbError GridBoundSource::LoadKeys(std::vector<qint64>* keys, const QString& orde
 DbError GridBoundSource::Count(qint64* count) const
 {
     StatementPtr statement;
-    if (DbError error = Prepare(m_db.handle(), QStringLiteral("SELECT count(*) FROM (%1)").arg(m_inner), &statement))
+    if (DbError error = Prepare(m_db.handle(), QStringLiteral("SELECT count(*) FROM (%1)").arg(m_inner), &statement);
+        !error.ok())
         return error;
     return Step(m_db.handle(), statement.get(), m_params,
                 [count](sqlite3_stmt* s) { *count = sqlite3_column_int64(s, 0); });
@@ -117,13 +118,13 @@ DbError GridBoundSource::LoadAll()
 {
     std::vector<qint64> keys;
     if (SortServedByIndex()) {
-        if (DbError error = LoadKeys(&keys, m_orderBy, -1))
+        if (DbError error = LoadKeys(&keys, m_orderBy, -1); !error.ok())
             return error;
     } else {
         // The database would sort every row through the catalog's collation; ranking the distinct values
         // once and placing the keys by rank gives the same order far sooner.
         Scan scan;
-        if (DbError error = ScanFields(m_sort, &scan))
+        if (DbError error = ScanFields(m_sort, &scan); !error.ok())
             return error;
         keys = std::move(scan.keys);
         std::vector<int> tupleOf = std::move(scan.tupleOf);
@@ -177,7 +178,7 @@ DbError GridBoundSource::Arrange(const QList<OrderLevel>& groups, const QList<Or
     if (!groups.isEmpty())
         return Group(groups);
     if (m_countStale) {
-        if (DbError error = Count(&m_count))
+        if (DbError error = Count(&m_count); !error.ok())
             return error;
         m_countStale = false;
     }
@@ -239,7 +240,8 @@ DbError GridBoundSource::ScanFields(const QList<OrderLevel>& levels, Scan* scan)
     StatementPtr statement;
     if (DbError error = Prepare(
             m_db.handle(), QStringLiteral("SELECT kst_key, %1 FROM (%2)").arg(fields.join(QLatin1Char(',')), m_inner),
-            &statement))
+            &statement);
+        !error.ok())
         return error;
     const size_t count = size_t(levels.size());
     const size_t expected = size_t(std::max<qint64>(m_count, 0));
@@ -266,7 +268,7 @@ DbError GridBoundSource::ScanFields(const QList<OrderLevel>& levels, Scan* scan)
             inKeyOrder = false;
         scan->keys.push_back(key);
     });
-    if (error)
+    if (!error.ok())
         return error;
 
     // Rows with the same value on every level share a tuple. The value numbers are small, so a table
@@ -356,8 +358,9 @@ QList<GridGroupTree::Level> GridBoundSource::TreeLevels(const QList<OrderLevel>&
 void GridBoundSource::EnsureOrdered(qint64 position)
 {
     const int leaf = m_groups.LeafOf(position);
+    // A leaf that cannot be ordered shows its rows in key order; the source's last error says why.
     if (leaf >= 0 && leaf < int(m_leafOrdered.size()) && !m_leafOrdered[size_t(leaf)])
-        OrderLeaf(leaf);
+        static_cast<void>(OrderLeaf(leaf));
 }
 
 DbError GridBoundSource::OrderLeaf(int node)
@@ -380,7 +383,8 @@ DbError GridBoundSource::OrderLeaf(int node)
         if (DbError error = Prepare(m_db.handle(),
                                     QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid IN (%3)")
                                         .arg(fields.join(QLatin1Char(',')), Q(m_base), marks.join(QLatin1Char(','))),
-                                    &m_sortFetch))
+                                    &m_sortFetch);
+            !error.ok())
             return error;
     }
     QHash<qint64, QVariantList> values;
@@ -397,7 +401,7 @@ DbError GridBoundSource::OrderLeaf(int node)
                 row.append(SqliteValues::Column(s, l + 1));
             values.insert(sqlite3_column_int64(s, 0), row);
         });
-        if (error)
+        if (!error.ok())
             return error;
     }
     std::vector<std::function<int(const QVariant&, const QVariant&)>> compare;
@@ -422,7 +426,7 @@ DbError GridBoundSource::OrderLeaf(int node)
 DbError GridBoundSource::OrderAllLeaves()
 {
     std::vector<qint64> sorted;
-    if (DbError error = LoadKeys(&sorted, m_orderBy, -1))
+    if (DbError error = LoadKeys(&sorted, m_orderBy, -1); !error.ok())
         return error;
     const size_t count = size_t(m_count);
     // Where each key stands now and which innermost group that place belongs to.
@@ -488,7 +492,7 @@ DbError GridBoundSource::Group(const QList<OrderLevel>& groups)
     if (sortInMemory)
         scanned += m_sort;
     Scan scan;
-    if (DbError error = ScanFields(scanned, &scan))
+    if (DbError error = ScanFields(scanned, &scan); !error.ok())
         return error;
     std::vector<qint64> keys;
     std::vector<int> tupleOf;

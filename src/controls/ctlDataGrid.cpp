@@ -171,10 +171,11 @@ void ctlDataGrid::SetItemCount(int count)
     if (IsEditing() && !CommitPendingEdit())
         CancelEdit();
     if (GridSource* source = m_model->Source(); source && !source->IsBound())
-        source->Flush();
+        static_cast<void>(source->Flush()); // an unbound row goes to its host, which reports its own failures
     m_recordset->Forget();
     MakeUnboundSource(std::max(count, 0));
-    Arrange(m_collapsed);
+    if (DbError error = Arrange(m_collapsed); !error.ok())
+        ReportError(error);
 }
 
 int ctlDataGrid::ItemCount() const
@@ -529,7 +530,7 @@ void ctlDataGrid::CurrentMoved(const QModelIndex& current, const QModelIndex& pr
     // An unbound row with changed values goes to the host when it is left.
     if (previous.isValid() && current.row() != previous.row())
         if (GridSource* source = m_model->Source(); source && !source->IsBound())
-            source->Flush();
+            static_cast<void>(source->Flush()); // an unbound row goes to its host, which reports its own failures
     Q_EMIT CurrentCellChanged(current.isValid() ? RowFromModel(current.row()) : 0,
                               current.isValid() ? current.column() + 1 : 0);
 }
@@ -623,18 +624,19 @@ bool ctlDataGrid::DeleteSelected()
     DbError failed;
     m_model->BeginBulkChange();
     for (const qint64 key : keys)
-        if (DbError error = source->Remove(key); error && !failed)
+        if (DbError error = source->Remove(key); !error.ok() && failed.ok())
             failed = error;
     m_model->EndBulkChange();
     if (!source->IsBound() && (!m_groups.isEmpty() || !m_sortKeys.isEmpty()))
-        Arrange(m_collapsed);
+        if (DbError error = Arrange(m_collapsed); !error.ok() && failed.ok())
+            failed = error;
     const int rowsLeft = m_model->rowCount();
     if (rowsLeft > 0) {
         const QModelIndex next = m_model->index(std::min(firstModel, rowsLeft - 1), column);
         ActiveView()->selectionModel()->setCurrentIndex(next, QItemSelectionModel::ClearAndSelect |
                                                                   QItemSelectionModel::Rows);
     }
-    if (failed)
+    if (!failed.ok())
         ReportError(failed);
     Q_EMIT RowsDeleted();
     return true;

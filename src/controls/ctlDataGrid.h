@@ -123,7 +123,7 @@ public:
     void ClearGroups() override;
     bool AddGroup(const QString& columnKey, int sortOrder) override;
     bool AddGroup(int column, GridColumn::SortOrder order);
-    void RegroupCollapsed() override { Regroup(true); }
+    void RegroupCollapsed() override;
     // Arranges the rows by the groups (at most four) and the sort keys, every group collapsed or expanded.
     DbError Regroup(bool collapsed);
     bool IsGroupRow(int row) const;

@@ -49,7 +49,8 @@ void ctlDataGrid::HeaderClicked(int logical)
     const bool wasAscending = SortOrderOf(Column(column)) == GridColumn::SortOrder::Ascending;
     m_sortKeys.clear();
     m_sortKeys.append({column, wasAscending ? GridColumn::SortOrder::Descending : GridColumn::SortOrder::Ascending});
-    Arrange(m_collapsed);
+    if (DbError error = Arrange(m_collapsed); !error.ok())
+        ReportError(error);
 }
 
 int ctlDataGrid::GroupColumn(int group) const
@@ -109,15 +110,24 @@ void ctlDataGrid::ScheduleArrange()
         [this] {
             m_arrangeQueued = false;
             if (m_arrangementPending)
-                Arrange(m_collapsed);
+                if (DbError error = Arrange(m_collapsed); !error.ok())
+                    ReportError(error);
         },
         Qt::QueuedConnection);
 }
 
 void ctlDataGrid::EnsureArranged() const
 {
+    // Arranged on demand, before the queued arrangement: the failure is reported here or not at all.
     if (m_arrangementPending)
-        const_cast<ctlDataGrid*>(this)->Arrange(m_collapsed);
+        if (DbError error = const_cast<ctlDataGrid*>(this)->Arrange(m_collapsed); !error.ok())
+            const_cast<ctlDataGrid*>(this)->ReportError(error);
+}
+
+void ctlDataGrid::RegroupCollapsed()
+{
+    if (DbError error = Regroup(true); !error.ok())
+        ReportError(error);
 }
 
 DbError ctlDataGrid::Arrange(bool collapsed)
@@ -128,7 +138,7 @@ DbError ctlDataGrid::Arrange(bool collapsed)
         return {};
     if (IsEditing() && !CommitPendingEdit())
         CancelEdit();
-    source->Flush();
+    static_cast<void>(source->Flush()); // an unbound row goes to its host, which reports its own failures
     QList<GridSource::OrderLevel> groups;
     for (const GroupSpec& group : m_groups) {
         const int field = m_model->FieldOfColumn(ColumnIndexOf(group.column) - 1);

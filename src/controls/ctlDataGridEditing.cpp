@@ -82,7 +82,7 @@ bool ctlDataGrid::CommitCell(const QModelIndex& index, const QVariant& value)
         Q_EMIT RowInserted();
         return true;
     }
-    if (DbError error = m_model->WriteCell(index.row(), index.column(), newValue)) {
+    if (DbError error = m_model->WriteCell(index.row(), index.column(), newValue); !error.ok()) {
         ReportError(error);
         m_commitFailed = true;
         return false;
@@ -210,7 +210,7 @@ bool ctlDataGrid::CommitPendingEdit()
         Q_EMIT ActiveDelegate()->closeEditor(editor, QAbstractItemDelegate::SubmitModelCache);
     }
     if (GridSource* source = m_model->Source(); source && !source->IsBound())
-        source->Flush();
+        static_cast<void>(source->Flush()); // an unbound row goes to its host, which reports its own failures
     return true;
 }
 

@@ -189,12 +189,15 @@ int main(int argc, char* argv[])
     for (const QString& field : parser.values(group))
         if (GridColumn* column = grid->ColumnByKey(field))
             grid->AddGroup(column->Index(), GridColumn::SortOrder::Ascending);
-    if (DbError error = grid->Rebind()) {
+    if (DbError error = grid->Rebind(); !error.ok()) {
         std::fprintf(stderr, "%s\n", qPrintable(error.message));
         return 1;
     }
     if (grid->GroupCount() > 0)
-        grid->Regroup(true);
+        if (DbError error = grid->Regroup(true); !error.ok()) {
+            std::fprintf(stderr, "%s\n", qPrintable(error.message));
+            return 1;
+        }
     describe(timer.elapsed());
     // Open the first groups (counting from the top, as they come after each other once opened).
     int toOpen = parser.value(expand).toInt();

@@ -279,7 +279,7 @@ void ctlItemView::RefreshView(clsQuery* query, const QString& personName)
     m_grid->SetDatabase(db);
     m_grid->SetRecordSource(QStringLiteral("SELECT ") + fields.join(QLatin1Char(',')) + QStringLiteral(" FROM ") +
                             source);
-    if (m_grid->Rebind()) {
+    if (!m_grid->Rebind().ok()) {
         // A query whose criteria no longer fit the table: nothing is shown rather than a half-bound grid.
         m_grid->Unbind();
         Ui().ShowMessage(InvalidQueryMessage);
@@ -294,8 +294,8 @@ void ctlItemView::RefreshView(clsQuery* query, const QString& personName)
         m_grid->AddSortKey(title->Index(), GridColumn::SortOrder::Ascending);
     if (m_grid->layout() == ctlDataGrid::Layout::Table)
         m_subject->RetrieveGrouping(*m_grid);
-    else
-        m_grid->Regroup(false);
+    else if (DbError error = m_grid->Regroup(false); !error.ok())
+        CommandFailed(QStringLiteral("The items could not be sorted."), error.message);
 
     QCoreApplication::processEvents();
     if (m_grid->RowCount() > 0)
@@ -507,8 +507,9 @@ void ctlItemView::StoreColumnWidth(int column, int newWidth)
     Category* category = m_subject ? m_subject->category() : nullptr;
     if (!grid || !category || grid->DataField().isEmpty())
         return;
+    // A width that cannot be kept only means the column opens at its old width next time.
     if (clsColumn* stored = category->Columns().Item(grid->DataField()))
-        stored->SetWidth(newWidth);
+        static_cast<void>(stored->SetWidth(newWidth));
 }
 
 void ctlItemView::SaveColumnArrangement()
@@ -521,7 +522,7 @@ void ctlItemView::SaveColumnArrangement()
         GridColumn* grid = m_grid->Column(index);
         if (grid->Position() > titlePos)
             if (clsColumn* stored = category->Columns().Item(grid->Caption()))
-                stored->SetPosition(grid->Position() - titlePos);
+                static_cast<void>(stored->SetPosition(grid->Position() - titlePos)); // as with the width
     }
 }
 

@@ -58,11 +58,13 @@ void frmEdit::closeEvent(QCloseEvent* event)
     m_editor->Reset(); // saves
     m_editor->TerminateMe();
     if (Catalog().Loaded() && !(windowState() & Qt::WindowMinimized)) {
+        // The size is a convenience for the next window: one that cannot be kept is not worth a message.
         const bool maximized = windowState() & Qt::WindowMaximized;
-        Catalog().SetSetting(clsCatalog::ItemEditorWindowState, maximized ? 2 : 0);
+        static_cast<void>(Catalog().SetSetting(clsCatalog::ItemEditorWindowState, maximized ? 2 : 0));
         if (!maximized) {
-            Catalog().SetSetting(clsCatalog::ItemEditorHeight, GridTwips::FromPixelsY(height(), this));
-            Catalog().SetSetting(clsCatalog::ItemEditorWidth, GridTwips::FromPixelsX(width(), this));
+            static_cast<void>(
+                Catalog().SetSetting(clsCatalog::ItemEditorHeight, GridTwips::FromPixelsY(height(), this)));
+            static_cast<void>(Catalog().SetSetting(clsCatalog::ItemEditorWidth, GridTwips::FromPixelsX(width(), this)));
         }
     }
     // The item lists show what was saved: a new item's values, and an existing item's changed ones too.

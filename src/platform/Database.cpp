@@ -45,8 +45,9 @@ void Database::Close()
     const QSet<Recordset*> recordsets = m_recordsets;
     for (Recordset* recordset : recordsets)
         recordset->Close();
+    // Whatever is still open is undone; closing goes on whatever the rollback says.
     while (m_transactionDepth > 0)
-        Rollback();
+        static_cast<void>(Rollback());
     m_statements.reset();
     m_tables.clear();
     m_db.reset();
@@ -111,7 +112,7 @@ Result<std::unique_ptr<Database>> Database::Create(const QString& path)
     for (const char* statement : MetadataSchema)
         setup << QString::fromLatin1(statement);
     for (const QString& statement : setup) {
-        if (const DbError error = db->RunSqlite(statement)) {
+        if (const DbError error = db->RunSqlite(statement); !error.ok()) {
             db->Close();
             QFile::remove(path);
             return error;
@@ -164,7 +165,7 @@ DbError Database::Prepare(const QString& sqliteSql, CachedStatement* statement)
 DbError Database::RunSqlite(const QString& sqliteSql, const QVariantList& params)
 {
     CachedStatement statement;
-    if (DbError error = Prepare(sqliteSql, &statement))
+    if (DbError error = Prepare(sqliteSql, &statement); !error.ok())
         return error;
     int rc = SqliteValues::BindAll(statement.get(), params);
     if (rc != SQLITE_OK)
@@ -187,7 +188,7 @@ Result<int> Database::Execute(const QString& sql)
     if (changesSchema)
         m_statements->clear();
     const int before = sqlite3_total_changes(m_db.get());
-    if (DbError error = RunSqlite(translated->sql, translated->params))
+    if (DbError error = RunSqlite(translated->sql, translated->params); !error.ok())
         return error;
     if (changesSchema)
         m_tables.clear();
@@ -203,7 +204,7 @@ Result<QVariant> Database::LookupValue(const QString& sql)
     if (!translated)
         return translated.error();
     CachedStatement statement;
-    if (DbError error = StepToFirstRow(translated->sql, translated->params, &statement))
+    if (DbError error = StepToFirstRow(translated->sql, translated->params, &statement); !error.ok())
         return error;
     if (sqlite3_column_count(statement.get()) < 1)
         return DbError{DbErrorNumber::NoCurrentRecord, QStringLiteral("The statement returns no field.")};
@@ -224,7 +225,7 @@ Result<std::unique_ptr<Recordset>> Database::OpenRecordset(const QString& tableO
 
 DbError Database::BeginTrans()
 {
-    if (DbError error = RunSqlite(QStringLiteral("SAVEPOINT kst_%1").arg(m_transactionDepth + 1)))
+    if (DbError error = RunSqlite(QStringLiteral("SAVEPOINT kst_%1").arg(m_transactionDepth + 1)); !error.ok())
         return error;
     ++m_transactionDepth;
     return {};
@@ -234,7 +235,7 @@ DbError Database::CommitTrans()
 {
     if (m_transactionDepth == 0)
         return {3034, QStringLiteral("Commit without a transaction.")};
-    if (DbError error = RunSqlite(QStringLiteral("RELEASE kst_%1").arg(m_transactionDepth)))
+    if (DbError error = RunSqlite(QStringLiteral("RELEASE kst_%1").arg(m_transactionDepth)); !error.ok())
         return error;
     --m_transactionDepth;
     return {};
@@ -247,7 +248,8 @@ DbError Database::Rollback()
     const QString name = QStringLiteral("kst_%1").arg(m_transactionDepth);
     m_statements->clear();
     const DbError error = RunSqlite(QStringLiteral("ROLLBACK TO ") + name);
-    RunSqlite(QStringLiteral("RELEASE ") + name);
+    // The rollback's error is the one that matters; a savepoint that cannot be released ends with the file.
+    static_cast<void>(RunSqlite(QStringLiteral("RELEASE ") + name));
     --m_transactionDepth;
     m_tables.clear(); // the rollback may have undone schema changes
     return error;
@@ -261,17 +263,18 @@ Transaction::Transaction(Database& db) : m_db(db)
 
 Transaction::~Transaction()
 {
+    // A destructor has no one to tell; a rollback that fails leaves the work undone when the file closes.
     if (m_open)
-        m_db.Rollback();
+        static_cast<void>(m_db.Rollback());
 }
 
 DbError Transaction::Commit()
 {
     if (!m_open)
-        return m_error ? m_error : DbError{3034, QStringLiteral("The transaction has ended.")};
+        return !m_error.ok() ? m_error : DbError{3034, QStringLiteral("The transaction has ended.")};
     m_open = false;
-    if (DbError error = m_db.CommitTrans()) {
-        m_db.Rollback();
+    if (DbError error = m_db.CommitTrans(); !error.ok()) {
+        static_cast<void>(m_db.Rollback()); // the commit's error is the one reported
         return error;
     }
     return {};
@@ -280,14 +283,14 @@ DbError Transaction::Commit()
 Result<QVariant> Database::LookupSqlite(const QString& sqliteSql, const QVariantList& params)
 {
     CachedStatement statement;
-    if (DbError error = StepToFirstRow(sqliteSql, params, &statement))
+    if (DbError error = StepToFirstRow(sqliteSql, params, &statement); !error.ok())
         return error;
     return SqliteValues::Column(statement.get(), 0);
 }
 
 DbError Database::StepToFirstRow(const QString& sqliteSql, const QVariantList& params, CachedStatement* statement)
 {
-    if (DbError error = Prepare(sqliteSql, statement))
+    if (DbError error = Prepare(sqliteSql, statement); !error.ok())
         return error;
     int rc = SqliteValues::BindAll(statement->get(), params);
     if (rc != SQLITE_OK)
@@ -316,8 +319,11 @@ qint64 Database::ReserveId(const QString& table, const QString& idField)
     ++next;
     const DbError updated =
         RunSqlite(QStringLiteral("UPDATE sqlite_sequence SET seq = ? WHERE name = ?"), {next, table});
-    if (!updated && sqlite3_changes(m_db.get()) == 0)
-        RunSqlite(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES (?, ?)"), {table, next});
+    // A number that cannot be recorded is still free in the table: at worst a row added meanwhile takes it
+    // first, and the key then refuses the second row rather than let the two mix.
+    if (updated.ok() && sqlite3_changes(m_db.get()) == 0)
+        static_cast<void>(
+            RunSqlite(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES (?, ?)"), {table, next}));
     return next;
 }
 
@@ -354,7 +360,7 @@ DbError Database::Compact(const QString& source, const QString& target)
         return db.error();
     const DbError error = db.value()->RunSqlite(QStringLiteral("VACUUM INTO ?"), {target});
     db.value()->Close();
-    if (error) {
+    if (!error.ok()) {
         QFile::remove(target);
         return error;
     }

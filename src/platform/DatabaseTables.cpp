@@ -207,14 +207,14 @@ DbError Database::RecreateTriggers(const QString& table)
             old << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0)));
     }
     for (const QString& name : old)
-        if (DbError error = RunSqlite(QStringLiteral("DROP TRIGGER %1").arg(Q(name))))
+        if (DbError error = RunSqlite(QStringLiteral("DROP TRIGGER %1").arg(Q(name))); !error.ok())
             return error;
     ForgetTable(table);
     const TableDef* def = CachedTable(table);
     if (!def)
         return NotFound(table);
     for (const QString& statement : SchemaSql::CreateTriggers(def->name, def->fields))
-        if (DbError error = RunSqlite(statement))
+        if (DbError error = RunSqlite(statement); !error.ok())
             return error;
     return {};
 }
@@ -238,12 +238,12 @@ DbError Database::ExecuteFieldChange(const QString& table, const std::function<D
 {
     m_statements->clear();
     Transaction transaction(*this);
-    if (transaction.error())
+    if (!transaction.error().ok())
         return transaction.error();
     DbError error = change();
-    if (!error && !table.isEmpty())
+    if (error.ok() && !table.isEmpty())
         error = RecreateTriggers(table);
-    if (!error)
+    if (error.ok())
         error = transaction.Commit();
     m_tables.clear();
     return error;
@@ -251,7 +251,7 @@ DbError Database::ExecuteFieldChange(const QString& table, const std::function<D
 
 DbError Database::CreateTable(const TableDef& table)
 {
-    if (DbError error = CheckObjectName(table.name))
+    if (DbError error = CheckObjectName(table.name); !error.ok())
         return error;
     if (TableExists(table.name))
         return {DbErrorNumber::ObjectExists, QStringLiteral("Table '%1' already exists.").arg(table.name)};
@@ -259,7 +259,7 @@ DbError Database::CreateTable(const TableDef& table)
         return {3264, QStringLiteral("The table '%1' has no fields.").arg(table.name)};
     QList<FieldDef> fields = table.fields;
     for (int i = 0; i < fields.size(); ++i) {
-        if (DbError error = CheckObjectName(fields[i].name))
+        if (DbError error = CheckObjectName(fields[i].name); !error.ok())
             return error;
         for (int j = 0; j < i; ++j)
             if (fields[j].name.compare(fields[i].name, Qt::CaseInsensitive) == 0)
@@ -273,14 +273,14 @@ DbError Database::CreateTable(const TableDef& table)
     if (!create)
         return create.error();
     return ExecuteFieldChange(table.name, [&]() -> DbError {
-        if (DbError error = RunSqlite(*create))
+        if (DbError error = RunSqlite(*create); !error.ok())
             return error;
         for (const FieldDef& field : fields)
-            if (DbError error = WriteFieldRecord(table.name, field))
+            if (DbError error = WriteFieldRecord(table.name, field); !error.ok())
                 return error;
         ForgetTable(table.name);
         for (const IndexDef& index : table.indexes)
-            if (DbError error = CreateIndex(table.name, index))
+            if (DbError error = CreateIndex(table.name, index); !error.ok())
                 return error;
         return {};
     });
@@ -293,9 +293,10 @@ DbError Database::DeleteTable(const QString& name)
         return NotFound(name);
     const QString table = def->name;
     return ExecuteFieldChange(QString(), [&]() -> DbError {
-        if (DbError error = RunSqlite(QStringLiteral("DROP TABLE %1").arg(Q(table))))
+        if (DbError error = RunSqlite(QStringLiteral("DROP TABLE %1").arg(Q(table))); !error.ok())
             return error;
-        if (DbError error = RunSqlite(QStringLiteral("DELETE FROM kst_fields WHERE table_name = ?"), {table}))
+        if (DbError error = RunSqlite(QStringLiteral("DELETE FROM kst_fields WHERE table_name = ?"), {table});
+            !error.ok())
             return error;
         return RunSqlite(QStringLiteral("DELETE FROM kst_properties WHERE table_name = ?"), {table});
     });
@@ -306,7 +307,7 @@ DbError Database::RenameTable(const QString& oldName, const QString& newName)
     const TableDef* def = CachedTable(oldName);
     if (!def)
         return NotFound(oldName);
-    if (DbError error = CheckObjectName(newName))
+    if (DbError error = CheckObjectName(newName); !error.ok())
         return error;
     const QString table = def->name;
     if (table.compare(newName, Qt::CaseInsensitive) != 0 && TableExists(newName))
@@ -318,16 +319,19 @@ DbError Database::RenameTable(const QString& oldName, const QString& newName)
         QString from = table;
         if (table.compare(newName, Qt::CaseInsensitive) == 0) {
             const QString between = QStringLiteral("kst_rename");
-            if (DbError error = RunSqlite(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(Q(table), Q(between))))
+            if (DbError error = RunSqlite(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(Q(table), Q(between)));
+                !error.ok())
                 return error;
             from = between;
         }
-        if (DbError error = RunSqlite(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(Q(from), Q(newName))))
+        if (DbError error = RunSqlite(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(Q(from), Q(newName)));
+            !error.ok())
             return error;
         for (const char* metadata : {"kst_fields", "kst_properties"})
             if (DbError error = RunSqlite(
                     QStringLiteral("UPDATE %1 SET table_name = ? WHERE table_name = ?").arg(QLatin1String(metadata)),
-                    {newName, table}))
+                    {newName, table});
+                !error.ok())
                 return error;
         m_tables.clear();
         return {};
@@ -339,7 +343,7 @@ DbError Database::AppendField(const QString& tableName, const FieldDef& newField
     const TableDef* def = CachedTable(tableName);
     if (!def)
         return NotFound(tableName);
-    if (DbError error = CheckObjectName(newField.name))
+    if (DbError error = CheckObjectName(newField.name); !error.ok())
         return error;
     if (def->field(newField.name))
         return {DbErrorNumber::FieldExists,
@@ -366,7 +370,8 @@ DbError Database::AppendField(const QString& tableName, const FieldDef& newField
             fields.append(field);
             return RebuildTable(table.name, fields);
         }
-        if (DbError error = RunSqlite(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(Q(table.name), *column)))
+        if (DbError error = RunSqlite(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(Q(table.name), *column));
+            !error.ok())
             return error;
         return WriteFieldRecord(table.name, field);
     });
@@ -400,15 +405,20 @@ DbError Database::DeleteField(const QString& tableName, const QString& fieldName
             indexes << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0)));
         stmt.reset();
         for (const QString& index : indexes)
-            if (DbError error = RunSqlite(QStringLiteral("DROP INDEX %1").arg(Q(index))))
+            if (DbError error = RunSqlite(QStringLiteral("DROP INDEX %1").arg(Q(index))); !error.ok())
                 return error;
         for (const char* suffix : {"insert", "update"})
-            RunSqlite(QStringLiteral("DROP TRIGGER IF EXISTS %1")
-                          .arg(Q(QStringLiteral("kst:%1:%2:%3").arg(table, name, QLatin1String(suffix)))));
-        if (DbError error = RunSqlite(QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(Q(table), Q(name))))
+            if (DbError error =
+                    RunSqlite(QStringLiteral("DROP TRIGGER IF EXISTS %1")
+                                  .arg(Q(QStringLiteral("kst:%1:%2:%3").arg(table, name, QLatin1String(suffix)))));
+                !error.ok())
+                return error;
+        if (DbError error = RunSqlite(QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(Q(table), Q(name)));
+            !error.ok())
             return error;
         if (DbError error = RunSqlite(QStringLiteral("DELETE FROM kst_fields WHERE table_name = ? AND field_name = ?"),
-                                      {table, name}))
+                                      {table, name});
+            !error.ok())
             return error;
         return RunSqlite(QStringLiteral("DELETE FROM kst_properties WHERE table_name = ? AND field_name = ?"),
                          {table, name});
@@ -423,7 +433,7 @@ DbError Database::RenameField(const QString& tableName, const QString& oldName, 
     const FieldDef* field = def->field(oldName);
     if (!field)
         return NotFound(oldName);
-    if (DbError error = CheckObjectName(newName))
+    if (DbError error = CheckObjectName(newName); !error.ok())
         return error;
     const QString table = def->name;
     const QString name = field->name;
@@ -433,16 +443,21 @@ DbError Database::RenameField(const QString& tableName, const QString& oldName, 
     return ExecuteFieldChange(table, [&]() -> DbError {
         // Triggers are named after the field; they are dropped here and made again under the new name.
         for (const char* suffix : {"insert", "update"})
-            RunSqlite(QStringLiteral("DROP TRIGGER IF EXISTS %1")
-                          .arg(Q(QStringLiteral("kst:%1:%2:%3").arg(table, name, QLatin1String(suffix)))));
+            if (DbError error =
+                    RunSqlite(QStringLiteral("DROP TRIGGER IF EXISTS %1")
+                                  .arg(Q(QStringLiteral("kst:%1:%2:%3").arg(table, name, QLatin1String(suffix)))));
+                !error.ok())
+                return error;
         if (DbError error =
-                RunSqlite(QStringLiteral("ALTER TABLE %1 RENAME COLUMN %2 TO %3").arg(Q(table), Q(name), Q(newName))))
+                RunSqlite(QStringLiteral("ALTER TABLE %1 RENAME COLUMN %2 TO %3").arg(Q(table), Q(name), Q(newName)));
+            !error.ok())
             return error;
         for (const char* metadata : {"kst_fields", "kst_properties"})
             if (DbError error = RunSqlite(QStringLiteral("UPDATE %1 SET field_name = ? WHERE table_name = ? AND "
                                                          "field_name = ?")
                                               .arg(QLatin1String(metadata)),
-                                          {newName, table, name}))
+                                          {newName, table, name});
+                !error.ok())
                 return error;
         return {};
     });
@@ -488,7 +503,7 @@ DbError Database::SetFieldOrdinals(const QString& tableName, const QHash<QString
         if (!sameOrder)
             return RebuildTable(table, sorted);
         for (const FieldDef& field : fields)
-            if (DbError error = WriteFieldRecord(table, field))
+            if (DbError error = WriteFieldRecord(table, field); !error.ok())
                 return error;
         return {};
     });
@@ -549,25 +564,28 @@ DbError Database::RebuildTable(const QString& table, const QList<FieldDef>& newF
         QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(Q(scratch), Q(table)),
     };
     for (const QString& step : steps)
-        if (DbError error = RunSqlite(step))
+        if (DbError error = RunSqlite(step); !error.ok())
             return error;
     for (const auto& [name, sql] : indexSql) {
         // An index on a field that is gone is dropped with it.
         if (DbError error = RunSqlite(sql);
-            error && error.number != 3061 && !error.message.contains(QLatin1String("no such column")))
+            !error.ok() && error.number != 3061 && !error.message.contains(QLatin1String("no such column")))
             return error;
     }
     if (sequence.isValid()) {
-        RunSqlite(QStringLiteral("DELETE FROM sqlite_sequence WHERE name = ?"), {table});
+        if (DbError error = RunSqlite(QStringLiteral("DELETE FROM sqlite_sequence WHERE name = ?"), {table});
+            !error.ok())
+            return error;
         if (DbError error =
-                RunSqlite(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES (?, ?)"), {table, sequence}))
+                RunSqlite(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES (?, ?)"), {table, sequence});
+            !error.ok())
             return error;
     }
-    if (DbError error = RunSqlite(QStringLiteral("DELETE FROM kst_fields WHERE table_name = ?"), {table}))
+    if (DbError error = RunSqlite(QStringLiteral("DELETE FROM kst_fields WHERE table_name = ?"), {table}); !error.ok())
         return error;
     for (int i = 0; i < fields.size(); ++i) {
         FieldDef field = fields[i];
-        if (DbError error = WriteFieldRecord(table, field))
+        if (DbError error = WriteFieldRecord(table, field); !error.ok())
             return error;
     }
     ForgetTable(table);

@@ -3,12 +3,11 @@
 
 // An engine error: a number with the meaning the rest of the program tests for, and a message for people.
 // Number 0 means success.
-struct DbError {
+struct [[nodiscard]] DbError {
     int number = 0;
     QString message;
 
     bool ok() const { return number == 0; }
-    explicit operator bool() const { return number != 0; }
     static DbError None() { return {}; }
 };
 

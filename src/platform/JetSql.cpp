@@ -221,7 +221,7 @@ public:
         decideParameterisation();
         Level top;
         QString sql = emit(0, int(m_tokens.size()), top);
-        if (m_error)
+        if (!m_error.ok())
             return m_error;
         while (!sql.isEmpty() && sql.back().isSpace())
             sql.chop(1);
@@ -464,7 +464,7 @@ private:
     QString emit(int begin, int end, Level& level)
     {
         QString out;
-        for (int i = begin; i < end && !m_error; ++i) {
+        for (int i = begin; i < end && m_error.ok(); ++i) {
             const Token& t = m_tokens[i];
             switch (t.kind) {
             case Kind::Blank:
@@ -585,7 +585,7 @@ private:
 Result<Translated> TranslateText(const QString& jetSql, bool parameterize)
 {
     std::vector<Token> tokens;
-    if (const DbError error = Tokenize(jetSql, tokens))
+    if (const DbError error = Tokenize(jetSql, tokens); !error.ok())
         return error;
 
     // One statement only; a closing ";" is allowed.

@@ -5,7 +5,7 @@
 #include <utility>
 
 // A value or an error. The core reports failures this way instead of throwing across its API.
-template <class T> class Result
+template <class T> class [[nodiscard]] Result
 {
 public:
     Result(T value) : m_value(std::move(value)) {}

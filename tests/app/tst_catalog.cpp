@@ -90,15 +90,15 @@ void TestCatalog::settingWriteRoundTrips()
     CatalogFixture fx;
     QVERIFY(fx.OpenNew());
     clsCatalog& catalog = Catalog();
-    QVERIFY(!catalog.SetSetting(clsCatalog::DataVersion, 12));
+    QVERIFY(catalog.SetSetting(clsCatalog::DataVersion, 12).ok());
     QCOMPARE(catalog.Setting(clsCatalog::DataVersion), QString("12"));
-    QVERIFY(!catalog.SetSetting(clsCatalog::PasswordProtected, true));
+    QVERIFY(catalog.SetSetting(clsCatalog::PasswordProtected, true).ok());
     QCOMPARE(catalog.Setting(clsCatalog::PasswordProtected), QString("True"));
-    QVERIFY(!catalog.SetSetting(clsCatalog::ProtectName, "O'Neil"));
+    QVERIFY(catalog.SetSetting(clsCatalog::ProtectName, "O'Neil").ok());
     QCOMPARE(catalog.Setting(clsCatalog::ProtectName), QString("O'Neil"));
-    QVERIFY(!catalog.SetSetting(clsCatalog::LastCompact, QDateTime(QDate(2024, 2, 29), QTime(0, 0))));
+    QVERIFY(catalog.SetSetting(clsCatalog::LastCompact, QDateTime(QDate(2024, 2, 29), QTime(0, 0))).ok());
     QCOMPARE(fx.db().LookupValue("SELECT [LastCompact] FROM [Catalog]")->toDate(), QDate(2024, 2, 29));
-    QVERIFY(catalog.SetSetting(4, 1)); // numbers that are not settings are refused
+    QVERIFY(!catalog.SetSetting(4, 1).ok()); // numbers that are not settings are refused
 }
 
 void TestCatalog::settingWriteOfAValueTheFieldCannotHoldChangesNothing()
@@ -121,7 +121,7 @@ void TestCatalog::editorSizeDefaultsFollowTheMainWindow()
     QCOMPARE(Catalog().Setting(clsCatalog::ItemEditorWidth), QString("5000"));
     Catalog().SetMainWindowSize({8000, 9000});
     QCOMPARE(Catalog().Setting(clsCatalog::ItemEditorWidth), QString("4000"));
-    QVERIFY(!Catalog().SetSetting(clsCatalog::ItemEditorWidth, 7777));
+    QVERIFY(Catalog().SetSetting(clsCatalog::ItemEditorWidth, 7777).ok());
     QCOMPARE(Catalog().Setting(clsCatalog::ItemEditorWidth), QString("7777"));
 }
 
@@ -184,7 +184,7 @@ void TestCatalog::openRefusesDamagedFiles()
     Catalog().OpenCatalog(clsFile(file));
     QVERIFY(!Catalog().Loaded());
     QVERIFY(!Catalog().database());
-    QVERIFY(Catalog().lastOpenError());
+    QVERIFY(!Catalog().lastOpenError().ok());
     QCOMPARE(fx.ui.messages.size(), 1);
     QVERIFY(fx.ui.messages.first().contains(file));
     QFile after(file);
@@ -200,7 +200,7 @@ void TestCatalog::openWithoutSettingsTableRunsTheUpgradeAndCloses()
     {
         Result<std::unique_ptr<Database>> db = Database::Open(file);
         QVERIFY(db);
-        QVERIFY(!db.value()->DeleteTable("Catalog"));
+        QVERIFY(db.value()->DeleteTable("Catalog").ok());
     }
     Catalog().OpenCatalog(clsFile(file));
     QVERIFY(!Catalog().Loaded());
@@ -264,7 +264,7 @@ void TestCatalog::protectedCatalogClosesWhenThePasswordIsRefused()
 {
     CatalogFixture fx;
     QVERIFY(fx.OpenNew());
-    QVERIFY(!Catalog().SetSetting(clsCatalog::PasswordProtected, true));
+    QVERIFY(Catalog().SetSetting(clsCatalog::PasswordProtected, true).ok());
     const QString file = Catalog().File.Path();
     fx.ui.passwordAccepted = false;
     Catalog().OpenCatalog(clsFile(file));

@@ -227,7 +227,7 @@ void TestFrmInfo::statisticsOfTheOpenCatalog()
     CatalogFixture fx;
     QVERIFY(fx.OpenNew());
     // A new file counts as just compacted; a file that never was reads "Unknown".
-    QVERIFY(!Catalog().SetSetting(clsCatalog::LastCompact, QVariant()));
+    QVERIFY(Catalog().SetSetting(clsCatalog::LastCompact, QVariant()).ok());
     frmInfo dialog(nullptr);
     const auto field = [&](const char* name) { return dialog.findChild<QLabel*>(name)->text(); };
     const QFileInfo file(fx.path("test.kst"));

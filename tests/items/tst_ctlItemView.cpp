@@ -128,10 +128,10 @@ void TestCtlItemView::recordSourceShowsTheRightItems()
         // Items by author, wherever they are filed.
         const QString query = m_fx->NewSubject(m_fx->books, "Authors with an e");
         clsQuery criteria{Subject(query)};
-        QVERIFY(!criteria.SetDefinable(true));
+        QVERIFY(criteria.SetDefinable(true).ok());
         criteria.Add("Author", clsQueryItem::Contains, "rr");
         criteria.Add("Author", clsQueryItem::BeginsWith, "Em");
-        QVERIFY(!criteria.WriteData());
+        QVERIFY(criteria.WriteData().ok());
         view.SetSubject(Subject(query));
         viewType = ctlItemView::QueryResults;
         expected =
@@ -173,9 +173,9 @@ void TestCtlItemView::recordSourceShowsTheRightItems()
 void TestCtlItemView::columnsFollowTheCategory()
 {
     clsColumns& columns = m_fx->books->Columns();
-    QVERIFY(!columns.Item("Pages")->SetHidden(true));
-    QVERIFY(!columns.Item("Author")->SetWidth(2500));
-    QVERIFY(!columns.Item("Year")->SetPosition(1)); // right after the title
+    QVERIFY(columns.Item("Pages")->SetHidden(true).ok());
+    QVERIFY(columns.Item("Author")->SetWidth(2500).ok());
+    QVERIFY(columns.Item("Year")->SetPosition(1).ok()); // right after the title
 
     ctlItemView view;
     view.Setup();

@@ -85,8 +85,11 @@ public:
         if (!rows)
             return {QStringLiteral("statement failed: ") + rows.error().message};
         QStringList found;
-        for (Recordset& rs = *rows.value(); !rs.Eof(); rs.MoveNext())
+        DbError moved;
+        for (Recordset& rs = *rows.value(); moved.ok() && !rs.Eof(); moved = rs.MoveNext())
             found << rs.Value(0).toString();
+        if (!moved.ok())
+            found << QStringLiteral("reading stopped: ") + moved.message;
         return found;
     }
     qint64 Count(const QString& sql) { return modDBOperations::QueryCount(sql, &db()); }

@@ -65,24 +65,24 @@ void TestCategories::cleanup()
 void TestCategories::propertiesReadAndWriteTheirRow()
 {
     Category* books = m_fx->books;
-    QVERIFY(!books->SetDescription("All my books"));
+    QVERIFY(books->SetDescription("All my books").ok());
     QCOMPARE(CategoryValue(books, "Description"), QString("All my books"));
     QCOMPARE(books->Description(), QString("All my books"));
 
-    QVERIFY(!books->SetSingleDisplay("Book"));
+    QVERIFY(books->SetSingleDisplay("Book").ok());
     QCOMPARE(books->SingleDisplay(), QString("Book"));
-    QVERIFY(!books->SetDefaultMedia("Cover"));
-    QVERIFY(!books->SetDefaultMemo("Notes"));
+    QVERIFY(books->SetDefaultMedia("Cover").ok());
+    QVERIFY(books->SetDefaultMemo("Notes").ok());
     QCOMPARE(books->DefaultMedia(), QString("Cover"));
     QCOMPARE(books->DefaultMemo(), QString("Notes"));
 
-    QVERIFY(!books->SetDrawFromParent(true));
+    QVERIFY(books->SetDrawFromParent(true).ok());
     QCOMPARE(CategoryValue(books, "DrawFromParent"), QString("True"));
     QVERIFY(books->DrawFromParent());
-    QVERIFY(!books->SetTreeHidden(true));
+    QVERIFY(books->SetTreeHidden(true).ok());
     QCOMPARE(CategoryValue(books, "Hidden"), QString("True"));
     QVERIFY(books->TreeHidden());
-    QVERIFY(!books->SetTreeHidden(false));
+    QVERIFY(books->SetTreeHidden(false).ok());
     QVERIFY(!books->TreeHidden());
 
     // Another object for the same category reads the same stored values; only its cache may lag.
@@ -116,7 +116,7 @@ void TestCategories::nameWithApostropheIsStoredIntact()
     Category* books = m_fx->books;
     Category other(books->ID(), &m_fx->db());
     other.LoadValues();
-    QVERIFY(!books->SetName("Children's Books"));
+    QVERIFY(books->SetName("Children's Books").ok());
     QCOMPARE(books->Name(), QString("Children's Books"));
     QCOMPARE(CategoryValue(books, "Name"), QString("Children's Books"));
     QCOMPARE(books->SingleDisplay(), QString("Children's Books"));
@@ -129,12 +129,12 @@ void TestCategories::drawCategoryFollowsTheParent()
 {
     Category* parent = m_fx->AddCategory("Authors");
     Category* books = m_fx->books;
-    QVERIFY(!books->SetDrawFromParent(true));
+    QVERIFY(books->SetDrawFromParent(true).ok());
     QVERIFY(books->DrawCategory() == books); // on, but no parent
-    QVERIFY(!books->SetParent(parent->ID()));
+    QVERIFY(books->SetParent(parent->ID()).ok());
     QVERIFY(books->IsChild());
     QVERIFY(books->DrawCategory() == parent);
-    QVERIFY(!books->SetDrawFromParent(false));
+    QVERIFY(books->SetDrawFromParent(false).ok());
     QVERIFY(books->DrawCategory() == books);
 }
 
@@ -144,11 +144,11 @@ void TestCategories::settingTheParentClearsItemParentsEvenWhenUnchanged()
     Category* books = m_fx->books;
     m_fx->AddItem(books, "[Title],[ParentID]", "'One', 5");
     m_fx->AddItem(books, "[Title],[ParentID]", "'Two', 7");
-    QVERIFY(!books->SetParent(parent->ID()));
+    QVERIFY(books->SetParent(parent->ID()).ok());
     QCOMPARE(CategoryValue(books, "Parent"), QString::number(parent->ID()));
     QCOMPARE(m_fx->Count("SELECT COUNT(*) FROM [" + books->DBName() + "] WHERE [ParentID] <> 0"), 0);
     QVERIFY(m_fx->db().Execute("UPDATE [" + books->DBName() + "] SET [ParentID] = 9"));
-    QVERIFY(!books->SetParent(parent->ID()));
+    QVERIFY(books->SetParent(parent->ID()).ok());
     QCOMPARE(m_fx->Count("SELECT COUNT(*) FROM [" + books->DBName() + "] WHERE [ParentID] <> 0"), 0);
 }
 
@@ -156,12 +156,12 @@ void TestCategories::parentLoopsAreRefused()
 {
     Category* top = m_fx->AddCategory("Top");
     Category* middle = m_fx->AddCategory("Middle");
-    QVERIFY(!middle->SetParent(top->ID()));
-    QVERIFY(!m_fx->books->SetParent(middle->ID()));
+    QVERIFY(middle->SetParent(top->ID()).ok());
+    QVERIFY(m_fx->books->SetParent(middle->ID()).ok());
     m_fx->AddItem(top, "[Title],[ParentID]", "'Kept', 3");
 
-    QVERIFY(top->SetParent(top->ID()));
-    QVERIFY(top->SetParent(m_fx->books->ID())); // its grandchild
+    QVERIFY(!top->SetParent(top->ID()).ok());
+    QVERIFY(!top->SetParent(m_fx->books->ID()).ok()); // its grandchild
     QCOMPARE(top->Parent(), 0);
     QCOMPARE(m_fx->Value("SELECT [ParentID] FROM [" + top->DBName() + "]"), QString("3"));
     QVERIFY(top->IsParentOf(middle->ID()));
@@ -172,7 +172,7 @@ void TestCategories::childListLeavesOutTheRelationalCategory()
 {
     Category* child = m_fx->AddCategory("Chapters");
     Category* relational = Catalog().categories().RelationalCategory();
-    QVERIFY(!child->SetParent(m_fx->books->ID()));
+    QVERIFY(child->SetParent(m_fx->books->ID()).ok());
     QVERIFY(m_fx->db().Execute(
         QString("UPDATE [Categories] SET [Parent] = %1 WHERE [ID] = %2").arg(m_fx->books->ID()).arg(relational->ID())));
     const Categories children = m_fx->books->ChildList();
@@ -265,8 +265,8 @@ void TestCategories::openingBuildsTheTreeWithSubCategoriesUnderParents()
     // "Early" has a lower ID than its parent "Late": however the categories come, it ends up below it.
     Category* early = m_fx->AddCategory("Early");
     Category* late = m_fx->AddCategory("Late");
-    QVERIFY(!early->SetParent(late->ID()));
-    QVERIFY(!m_fx->books->SetParent(early->ID()));
+    QVERIFY(early->SetParent(late->ID()).ok());
+    QVERIFY(m_fx->books->SetParent(early->ID()).ok());
     m_fx->NewSubject(early, "Subject of early");
     const int earlyId = early->ID(), lateId = late->ID(); // the objects go with the catalog
     const QString file = Catalog().File.Path();
@@ -302,21 +302,21 @@ void TestCategories::parentAndVisibilityChangesMoveNodes()
     SubjectTreeBuilder(view, true).BuildAll(Catalog().categories());
     const QString p = parent->DBName(), c = child->DBName(), g = grandchild->DBName();
 
-    QVERIFY(!child->SetParent(parent->ID()));
-    QVERIFY(!grandchild->SetParent(child->ID()));
+    QVERIFY(child->SetParent(parent->ID()).ok());
+    QVERIFY(grandchild->SetParent(child->ID()).ok());
     QCOMPARE(view.Path(g), p + "/" + c + "/" + g);
 
     // Hiding the parent: its sub categories stay in the tree, at the root.
-    QVERIFY(!parent->SetTreeHidden(true));
+    QVERIFY(parent->SetTreeHidden(true).ok());
     QVERIFY(!view.HasNode(p));
     QCOMPARE(view.Path(c), c);
     QCOMPARE(view.Path(g), c + "/" + g);
     // Showing it again brings them back below it.
-    QVERIFY(!parent->SetTreeHidden(false));
+    QVERIFY(parent->SetTreeHidden(false).ok());
     QCOMPARE(view.Path(g), p + "/" + c + "/" + g);
 
     // Back to the root, with its own sub category still below it.
-    QVERIFY(!child->SetParent(0));
+    QVERIFY(child->SetParent(0).ok());
     QCOMPARE(view.Path(g), c + "/" + g);
     QCOMPARE(view.Path(p), p);
     QCOMPARE(view.refusedAdds, 0);
@@ -358,8 +358,8 @@ void TestCategories::removalForGoodCascades()
     Category* first = m_fx->AddCategory("First");
     Category* second = m_fx->AddCategory("Second");
     Category* other = m_fx->AddCategory("Other");
-    QVERIFY(!first->SetParent(id));
-    QVERIFY(!second->SetParent(id));
+    QVERIFY(first->SetParent(id).ok());
+    QVERIFY(second->SetParent(id).ok());
     m_fx->AddItem(first, "[Title],[ParentID]", "'Sub item', 1");
     m_fx->AddItem(books, "[Title]", "'Item'");
     m_fx->NewSubject(books, "One");

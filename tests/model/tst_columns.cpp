@@ -113,7 +113,7 @@ void TestColumns::columnTypeFromFieldAndStoredType()
     QVERIFY(m_fx->db().Execute(QString("INSERT INTO [Columns] ([CID],[Name],[Type]) VALUES (%1,'Probe',%2)")
                                    .arg(m_fx->books->ID())
                                    .arg(stored)));
-    QVERIFY(!m_fx->books->ResetColumns());
+    QVERIFY(m_fx->books->ResetColumns().ok());
     QCOMPARE(m_fx->books->Columns().Item("Probe")->ColumnType(), type);
 }
 
@@ -152,7 +152,7 @@ void TestColumns::kindsFollowTheColumnType()
 
     // Date Selection: a text field entered with the calendar.
     clsColumn* author = m_fx->books->Columns().Item("Author");
-    QVERIFY(!author->SetColumnType(13));
+    QVERIFY(author->SetColumnType(13).ok());
     QCOMPARE(author->EditType(), 4);
     QCOMPARE(author->SortType(), 1);
 }
@@ -176,9 +176,10 @@ void TestColumns::missingRowIsMadeWithTheLegacyType()
     QFETCH(int, type);
     QVERIFY(modDBOperations::AddField(m_fx->db(), m_fx->books->DBName(), "Old", 1, false, false, false, 0));
     if (property >= 0)
-        QVERIFY(!m_fx->db().SetProperty({m_fx->books->DBName(), "Old"}, "ColumnType", property, PropertyType::Integer));
+        QVERIFY(
+            m_fx->db().SetProperty({m_fx->books->DBName(), "Old"}, "ColumnType", property, PropertyType::Integer).ok());
     QCOMPARE(Rows("Old"), 0);
-    QVERIFY(!m_fx->books->ResetColumns());
+    QVERIFY(m_fx->books->ResetColumns().ok());
     QCOMPARE(Rows("Old"), 1);
     QCOMPARE(
         m_fx->Value(QString("SELECT [Type] FROM [Columns] WHERE [Name] = 'Old' AND [CID] = %1").arg(m_fx->books->ID())),
@@ -189,9 +190,9 @@ void TestColumns::missingRowIsMadeWithTheLegacyType()
 void TestColumns::settingsAreStoredAndCached()
 {
     clsColumn* year = m_fx->books->Columns().Item("Year");
-    QVERIFY(!year->SetWidth(1500));
-    QVERIFY(!year->SetPosition(3));
-    QVERIFY(!year->SetHidden(true));
+    QVERIFY(year->SetWidth(1500).ok());
+    QVERIFY(year->SetPosition(3).ok());
+    QVERIFY(year->SetHidden(true).ok());
     QCOMPARE(year->Width(), 1500);
     QCOMPARE(year->Position(), 3);
     QVERIFY(year->Hidden());
@@ -200,17 +201,17 @@ void TestColumns::settingsAreStoredAndCached()
     QCOMPARE(m_fx->Value(
                  QString("SELECT [Hidden] FROM [Columns] WHERE [Name] = 'Year' AND [CID] = %1").arg(m_fx->books->ID())),
              QString("True"));
-    QVERIFY(!m_fx->books->Columns().Item("Genre")->SetColumnType(2));
+    QVERIFY(m_fx->books->Columns().Item("Genre")->SetColumnType(2).ok());
     QCOMPARE(Row("Genre", "Type"), 2);
 
     // Another load reads the same settings back.
-    QVERIFY(!m_fx->books->ResetColumns());
+    QVERIFY(m_fx->books->ResetColumns().ok());
     year = m_fx->books->Columns().Item("Year");
     QCOMPARE(year->Width(), 1500);
     QCOMPARE(year->Position(), 3);
     QVERIFY(year->Hidden());
     QCOMPARE(m_fx->books->Columns().Item("Genre")->ColumnType(), 2);
-    QVERIFY(!year->SetHidden(false));
+    QVERIFY(year->SetHidden(false).ok());
     QCOMPARE(Row("Year", "Hidden"), 0);
 }
 
@@ -220,18 +221,18 @@ void TestColumns::widthDefaultGrowsWithTheName()
     clsColumn* year = m_fx->books->Columns().Item("Year");
     QCOMPARE(author->Width(), 810); // 6 letters x 90 twips x 1.5
     QVERIFY(author->Width() > year->Width());
-    QVERIFY(!author->SetWidth(14));
+    QVERIFY(author->SetWidth(14).ok());
     QCOMPARE(author->Width(), 810);
-    QVERIFY(!author->SetWidth(15));
+    QVERIFY(author->SetWidth(15).ok());
     QCOMPARE(author->Width(), 15);
-    QVERIFY(!author->SetWidth(100000));
+    QVERIFY(author->SetWidth(100000).ok());
     QCOMPARE(author->Width(), 32767);
 }
 
 void TestColumns::titleColumnNeverHides()
 {
     clsColumn* title = m_fx->books->Columns().Item("Title");
-    QVERIFY(!title->SetHidden(true));
+    QVERIFY(title->SetHidden(true).ok());
     QVERIFY(!title->Hidden());
     QCOMPARE(Row("Title", "Hidden"), 0);
     QCOMPARE(
@@ -243,10 +244,10 @@ void TestColumns::titleColumnNeverHides()
 void TestColumns::renameKeepsTheRow()
 {
     clsColumn* author = m_fx->books->Columns().Item("Author");
-    QVERIFY(!author->SetWidth(2000));
-    QVERIFY(!author->SetPosition(2));
-    QVERIFY(!author->SetHidden(true));
-    QVERIFY(!author->SetColumnType(2));
+    QVERIFY(author->SetWidth(2000).ok());
+    QVERIFY(author->SetPosition(2).ok());
+    QVERIFY(author->SetHidden(true).ok());
+    QVERIFY(author->SetColumnType(2).ok());
     m_fx->AddItem(m_fx->books, "[Title],[Author]", "'Book', 'Someone'");
     QVERIFY(author->SetName("Writer"));
     QCOMPARE(author->Name(), QString("Writer"));
@@ -255,7 +256,7 @@ void TestColumns::renameKeepsTheRow()
     QCOMPARE(Rows("Writer"), 1);
     QCOMPARE(m_fx->Value("SELECT [Writer] FROM [" + m_fx->books->DBName() + "]"), QString("Someone"));
 
-    QVERIFY(!m_fx->books->ResetColumns());
+    QVERIFY(m_fx->books->ResetColumns().ok());
     const clsColumn* writer = m_fx->books->Columns().Item("Writer");
     QCOMPARE(writer->Width(), 2000);
     QCOMPARE(writer->Position(), 2);
@@ -267,7 +268,7 @@ void TestColumns::renameKeepsTheRow()
 void TestColumns::renameRefusedLeavesEverything()
 {
     clsColumn* author = m_fx->books->Columns().Item("Author");
-    QVERIFY(!author->SetWidth(2000));
+    QVERIFY(author->SetWidth(2000).ok());
     QVERIFY(!author->SetName("Year"));
     QCOMPARE(m_fx->ui.messages, QStringList{"An error occurred while attempting to change the name of a column."});
     QCOMPARE(author->Name(), QString("Author"));
@@ -281,7 +282,7 @@ void TestColumns::renameThatCannotBeRecordedChangesNothing()
     // Without a [Columns] table the row cannot follow the field: the field keeps its name too.
     clsColumn* author = m_fx->books->Columns().Item("Author");
     m_fx->AddItem(m_fx->books, "[Title],[Author]", "'Book', 'Someone'");
-    QVERIFY(!m_fx->db().DeleteTable("Columns"));
+    QVERIFY(m_fx->db().DeleteTable("Columns").ok());
     QVERIFY(!author->SetName("Writer"));
     QCOMPARE(m_fx->ui.messages, QStringList{"An error occurred while attempting to change the name of a column."});
     QCOMPARE(author->Name(), QString("Author"));
@@ -292,7 +293,7 @@ void TestColumns::renameThatCannotBeRecordedChangesNothing()
 
 void TestColumns::renamingTheTitleColumnRenamesTheCategorysRecord()
 {
-    QVERIFY(!m_fx->books->SetTitleColumn("Heading"));
+    QVERIFY(m_fx->books->SetTitleColumn("Heading").ok());
     QCOMPARE(m_fx->books->TitleColumn(), QString("Heading"));
     QCOMPARE(m_fx->Value(QString("SELECT [TitleColumn] FROM [Categories] WHERE [ID] = %1").arg(m_fx->books->ID())),
              QString("Heading"));
@@ -304,7 +305,7 @@ void TestColumns::renamingTheTitleColumnRenamesTheCategorysRecord()
     QCOMPARE(m_fx->Value(QString("SELECT [TitleColumn] FROM [Categories] WHERE [ID] = %1").arg(m_fx->books->ID())),
              QString("Name"));
     // A refused rename keeps the old title column.
-    QVERIFY(m_fx->books->SetTitleColumn("Year"));
+    QVERIFY(!m_fx->books->SetTitleColumn("Year").ok());
     QCOMPARE(m_fx->books->TitleColumn(), QString("Name"));
     QCOMPARE(m_fx->Value(QString("SELECT [TitleColumn] FROM [Categories] WHERE [ID] = %1").arg(m_fx->books->ID())),
              QString("Name"));
@@ -317,7 +318,7 @@ void TestColumns::defaultValueLosesEveryIs()
     QCOMPARE(author->DefaultValue(), QString("\"Thiswhattyped\""));
     QCOMPARE(m_fx->db().Table(m_fx->books->DBName())->field("Author")->defaultValue, QString("\"Thiswhattyped\""));
     QVERIFY(m_fx->books->Columns().Item("Year")->SetDefaultValue("0"));
-    QVERIFY(!m_fx->books->ResetColumns());
+    QVERIFY(m_fx->books->ResetColumns().ok());
     QCOMPARE(m_fx->books->Columns().Item("Year")->DefaultValue(), QString("0"));
     QCOMPARE(m_fx->ui.messages, QStringList());
 }
@@ -336,20 +337,20 @@ void TestColumns::deleteTakesFieldDataAndRow()
     m_fx->AddItem(m_fx->books, "[Title],[Author]", "'Book', 'Someone'");
     clsColumns& columns = m_fx->books->Columns();
     const int before = columns.Count();
-    QVERIFY(!columns.Delete("author"));
+    QVERIFY(columns.Delete("author").ok());
     QCOMPARE(columns.Count(), before - 1);
     QVERIFY(!columns.ColumnExists("Author"));
     QVERIFY(!m_fx->db().Table(m_fx->books->DBName())->field("Author"));
     QCOMPARE(Rows("Author"), 0);
     QCOMPARE(m_fx->Value("SELECT [Title] FROM [" + m_fx->books->DBName() + "]"), QString("Book"));
     // Nothing left to delete: the error reaches the caller.
-    QVERIFY(columns.Delete("Author"));
+    QVERIFY(!columns.Delete("Author").ok());
 }
 
 void TestColumns::requiredColumnsCannotBeDeleted()
 {
     for (const char* name : {"Title", "ID", "TreeID", "flag"})
-        QVERIFY2(m_fx->books->Columns().Delete(name), name);
+        QVERIFY2(!m_fx->books->Columns().Delete(name).ok(), name);
     QVERIFY(m_fx->db().Table(m_fx->books->DBName())->field("Title"));
     Category* people = Catalog().categories().PeopleCategory();
     Category* relational = Catalog().categories().RelationalCategory();
@@ -358,10 +359,10 @@ void TestColumns::requiredColumnsCannotBeDeleted()
     QVERIFY(!people->Columns().Item("Company")->IsRequired());
     QVERIFY(relational->Columns().Item("Category")->IsRequired());
     QVERIFY(relational->Columns().Item("Title")->IsRequired());
-    QVERIFY(people->Columns().Delete("Category"));
-    QVERIFY(relational->Columns().Delete("Category"));
+    QVERIFY(!people->Columns().Delete("Category").ok());
+    QVERIFY(!relational->Columns().Delete("Category").ok());
     QVERIFY(m_fx->db().Table(people->DBName())->field("Category"));
-    QVERIFY(!people->Columns().Delete("Company"));
+    QVERIFY(people->Columns().Delete("Company").ok());
 }
 
 void TestColumns::editableColumnsLeaveOutFixedFields()
@@ -395,7 +396,7 @@ void TestColumns::addFieldRecordsTextLikeTypes()
         modDBOperations::AddField(m_fx->db(), m_fx->books->DBName(), "Plain", 1, false, false, false, 0, m_fx->books));
     QCOMPARE(Rows("Plain"), 0); // made the next time the columns are read
     QCOMPARE(m_fx->books->Columns().Count(), before);
-    QVERIFY(!m_fx->books->ResetColumns());
+    QVERIFY(m_fx->books->ResetColumns().ok());
     QCOMPARE(Rows("Plain"), 1);
 
     // A table definition still being built: the row is written for the category.
@@ -412,15 +413,15 @@ void TestColumns::namesWithApostrophes()
     clsColumn* column = m_fx->books->Columns().Item(name);
     QVERIFY(column);
     QCOMPARE(column->ColumnType(), 3);
-    QVERIFY(!column->SetWidth(1234));
-    QVERIFY(!column->SetHidden(true));
+    QVERIFY(column->SetWidth(1234).ok());
+    QVERIFY(column->SetHidden(true).ok());
     QCOMPARE(Row(name, "Width"), 1234);
     QVERIFY(column->SetName("Reader's Note"));
     QCOMPARE(Row("Reader's Note", "Width"), 1234);
     QCOMPARE(Rows(name), 0);
-    QVERIFY(!m_fx->books->ResetColumns());
+    QVERIFY(m_fx->books->ResetColumns().ok());
     QVERIFY(m_fx->books->Columns().Item("Reader's Note")->Hidden());
-    QVERIFY(!m_fx->books->Columns().Delete("Reader's Note"));
+    QVERIFY(m_fx->books->Columns().Delete("Reader's Note").ok());
     QCOMPARE(Rows("Reader's Note"), 0);
     QCOMPARE(m_fx->ui.messages, QStringList());
 }

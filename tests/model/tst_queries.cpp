@@ -56,11 +56,11 @@ QString TestQueries::MakeQuerySubject(const QList<std::tuple<QString, int, QStri
 {
     const QString id = m_fx->NewSubject(m_fx->books, "Query");
     clsQuery query = Subject(id).Query();
-    if (query.SetDefinable(true))
+    if (!query.SetDefinable(true).ok())
         return QString();
     for (const auto& [column, condition, value] : criteria)
         query.Add(column, condition, value);
-    return query.WriteData() ? QString() : id;
+    return query.WriteData().ok() ? id : QString();
 }
 
 void TestQueries::comparisonKindComesFromTheField_data()
@@ -228,7 +228,7 @@ void TestQueries::storedFormIsExact()
 
     // No criteria store the empty text.
     query.Clear();
-    QVERIFY(!query.WriteData());
+    QVERIFY(query.WriteData().ok());
     QCOMPARE(Criteria(two), QString(""));
 }
 
@@ -239,7 +239,7 @@ void TestQueries::apostropheSurvivesAnyNumberOfRoundTrips()
         clsQuery query = Subject(id).Query();
         QCOMPARE(query.Count(), 1);
         QCOMPARE(query.Item(1)->Value().toString(), QString("O'Hara"));
-        QVERIFY(!query.WriteData());
+        QVERIFY(query.WriteData().ok());
     }
     QCOMPARE(Criteria(id), QString("Field\nAuthor\tCondition\n1\tValue\nO'Hara"));
     clsQuery query = Subject(id).Query();
@@ -324,8 +324,10 @@ void TestQueries::comparisonsIgnoreLetterCase()
         "SELECT [Title] FROM " + query.SQLString(false) + " ORDER BY [Title]", RecordsetType::ForwardOnly, true);
     QVERIFY(rows);
     QStringList found;
-    for (Recordset& rs = *rows.value(); !rs.Eof(); rs.MoveNext())
+    for (Recordset& rs = *rows.value(); !rs.Eof();) {
         found << rs.Value(0).toString();
+        QVERIFY(rs.MoveNext().ok());
+    }
     QCOMPARE(found, titles);
 }
 
@@ -334,7 +336,7 @@ void TestQueries::criterionOfADeletedColumnIsDroppedAndTheTextRewritten()
     const QString id = MakeQuerySubject({{"Author", 1, "Rose"}, {"Year", 7, "1990"}, {"Genre", 4, "Poetry"}});
     clsQuery query = Subject(id).Query();
     QCOMPARE(query.Count(), 3);
-    QVERIFY(!m_fx->books->Columns().Delete("Year"));
+    QVERIFY(m_fx->books->Columns().Delete("Year").ok());
 
     QCOMPARE(query.SQLString(false),
              "[" + m_fx->books->DBName() + "] WHERE  [Author] LIKE '*Rose*' OR [Genre] = 'Poetry'");
@@ -346,7 +348,7 @@ void TestQueries::criterionOfADeletedColumnIsDroppedAndTheTextRewritten()
 void TestQueries::staleRecordFoundOnReadingIsRewrittenToo()
 {
     const QString id = MakeQuerySubject({{"Author", 1, "Rose"}, {"Year", 7, "1990"}});
-    QVERIFY(!m_fx->books->Columns().Delete("Author"));
+    QVERIFY(m_fx->books->Columns().Delete("Author").ok());
     clsQuery query = Subject(id).Query();
     QCOMPARE(query.Count(), 1);               // the record of the deleted column is not read
     QCOMPARE(Criteria(id).count("Field"), 2); // reading alone changes nothing
@@ -360,7 +362,7 @@ void TestQueries::shortOrDamagedStoredTextReadsSafely()
     const auto store = [&](const QString& text) {
         Result<std::unique_ptr<Recordset>> row =
             m_fx->db().OpenRecordset("SELECT [Criteria] FROM [Tree] WHERE [ID] = " + id, RecordsetType::Dynaset);
-        QVERIFY(row && !row.value()->Edit() && !row.value()->SetValue(0, text) && !row.value()->Update());
+        QVERIFY(row && row.value()->Edit().ok() && row.value()->SetValue(0, text).ok() && row.value()->Update().ok());
     };
     store("ab");
     QCOMPARE(Subject(id).Query().Count(), 0);
@@ -387,21 +389,21 @@ void TestQueries::queryFlagOffClearsTheCriteria()
     QVERIFY(query.IsDefinable());
     QCOMPARE(m_fx->Value("SELECT [Type] FROM [Tree] WHERE [ID] = " + id), QString("1"));
 
-    QVERIFY(!query.SetDefinable(false));
+    QVERIFY(query.SetDefinable(false).ok());
     QVERIFY(!query.IsDefinable());
     QCOMPARE(m_fx->Value("SELECT [Type] FROM [Tree] WHERE [ID] = " + id), QString("0"));
     QCOMPARE(Criteria(id), QString(""));
     // The object holding them forgets them too, so storing it later cannot bring them back.
     QCOMPARE(query.Count(), 0);
-    QVERIFY(!query.WriteData());
+    QVERIFY(query.WriteData().ok());
     QCOMPARE(Criteria(id), QString(""));
 
-    QVERIFY(!query.SetDefinable(true));
+    QVERIFY(query.SetDefinable(true).ok());
     QCOMPARE(Subject(id).Query().Count(), 0);
 
     // The category root is never a query subject.
     clsQuery root = m_fx->books->RootSubject().Query();
-    QVERIFY(!root.SetDefinable(true));
+    QVERIFY(root.SetDefinable(true).ok());
     QVERIFY(!root.IsDefinable());
 }
 
@@ -413,7 +415,7 @@ void TestQueries::validFollowsTheStatement()
     // No category, no statement.
     QVERIFY(!Subject("424242").Query().Valid());
     // A statement the database refuses: the category's table is gone.
-    QVERIFY(!m_fx->db().DeleteTable(m_fx->books->DBName()));
+    QVERIFY(m_fx->db().DeleteTable(m_fx->books->DBName()).ok());
     QVERIFY(!Subject(good).Query().Valid());
     QVERIFY(!m_fx->books->RootSubject().Query().Valid());
 }

@@ -211,10 +211,10 @@ void TestSubjects::notesOfSubjectsAndRoots()
 {
     const QString id = m_fx->NewSubject(m_fx->books, "Noted");
     QCOMPARE(Subject(id).Notes(), QString());
-    QVERIFY(!Subject(id).SetNotes("It's \"fine\"\nreally"));
+    QVERIFY(Subject(id).SetNotes("It's \"fine\"\nreally").ok());
     QCOMPARE(Subject(id).Notes(), QString("It's \"fine\"\nreally"));
     const Subject root = m_fx->books->RootSubject();
-    QVERIFY(!root.SetNotes("ignored"));
+    QVERIFY(root.SetNotes("ignored").ok());
     QCOMPARE(root.Notes(), QString());
 }
 
@@ -223,17 +223,17 @@ void TestSubjects::groupingIsStoredExactly()
     const QString id = m_fx->NewSubject(m_fx->books, "Grouped");
     FakeGrid grid({"Author", "Year"});
     grid.groups = {{"Author", 1}, {"Year", -1}};
-    QVERIFY(!Subject(id).SaveGrouping(grid));
+    QVERIFY(Subject(id).SaveGrouping(grid).ok());
     const QString stored = m_fx->Value("SELECT [Groups] FROM [Tree] WHERE [ID] = " + id);
     QCOMPARE(stored, QString("Author\r1\nYear\r-1"));
     QCOMPARE(stored.size(), 16);
 
-    QVERIFY(!m_fx->books->RootSubject().SaveGrouping(grid));
+    QVERIFY(m_fx->books->RootSubject().SaveGrouping(grid).ok());
     QCOMPARE(m_fx->Value(QString("SELECT [Groups] FROM [Categories] WHERE [ID] = %1").arg(m_fx->books->ID())),
              QString("Author\r1\nYear\r-1"));
 
     grid.groups.clear();
-    QVERIFY(!Subject(id).SaveGrouping(grid));
+    QVERIFY(Subject(id).SaveGrouping(grid).ok());
     QCOMPARE(m_fx->Value("SELECT [Groups] FROM [Tree] WHERE [ID] = " + id), QString(""));
 }
 
@@ -242,14 +242,14 @@ void TestSubjects::groupingRestoresItsLevels()
     const QString id = m_fx->NewSubject(m_fx->books, "Grouped");
     FakeGrid saved({"Author", "Year", "Genre"});
     saved.groups = {{"Genre", -1}, {"Author", 1}, {"Year", -1}};
-    QVERIFY(!Subject(id).SaveGrouping(saved));
+    QVERIFY(Subject(id).SaveGrouping(saved).ok());
     FakeGrid restored({"Author", "Year", "Genre"});
     restored.groups = {{"Year", 1}};
     Subject(id).RetrieveGrouping(restored);
     QCOMPARE(restored.groups, saved.groups);
     QCOMPARE(restored.regroups, 1);
 
-    QVERIFY(!m_fx->books->RootSubject().SaveGrouping(saved));
+    QVERIFY(m_fx->books->RootSubject().SaveGrouping(saved).ok());
     FakeGrid rootGrid({"Author", "Year", "Genre"});
     m_fx->books->RootSubject().RetrieveGrouping(rootGrid);
     QCOMPARE(rootGrid.groups, saved.groups);
@@ -261,9 +261,9 @@ void TestSubjects::groupingSkipsDeletedColumns()
     // A level on a column that is gone, then one naming a column in other letter case.
     Result<std::unique_ptr<Recordset>> row =
         m_fx->db().OpenRecordset("SELECT [Groups] FROM [Tree] WHERE [ID] = " + id, RecordsetType::Dynaset);
-    QVERIFY(row && !row.value()->Edit());
-    QVERIFY(!row.value()->SetValue(0, QString("Gone\r1\nyear\r-1")));
-    QVERIFY(!row.value()->Update());
+    QVERIFY(row && row.value()->Edit().ok());
+    QVERIFY(row.value()->SetValue(0, QString("Gone\r1\nyear\r-1")).ok());
+    QVERIFY(row.value()->Update().ok());
     FakeGrid grid({"Author", "Year"});
     Subject(id).RetrieveGrouping(grid);
     QCOMPARE(grid.groups, (QList<QPair<QString, int>>{{"year", -1}}));
@@ -288,16 +288,16 @@ void TestSubjects::groupingKeepsAtMostFourLevels()
     FakeGrid grid(columns);
     for (const QString& column : columns)
         grid.groups.append({column, 1});
-    QVERIFY(!Subject(id).SaveGrouping(grid));
+    QVERIFY(Subject(id).SaveGrouping(grid).ok());
     QCOMPARE(m_fx->Value("SELECT [Groups] FROM [Tree] WHERE [ID] = " + id),
              QString("Author\r1\nYear\r1\nGenre\r1\nPrice\r1"));
 
     // Text with more levels than that (from elsewhere) restores the first four.
     Result<std::unique_ptr<Recordset>> row =
         m_fx->db().OpenRecordset("SELECT [Groups] FROM [Tree] WHERE [ID] = " + id, RecordsetType::Dynaset);
-    QVERIFY(row && !row.value()->Edit());
-    QVERIFY(!row.value()->SetValue(0, QString("Author\r1\nYear\r1\nGenre\r1\nPrice\r-1\nPages\r1")));
-    QVERIFY(!row.value()->Update());
+    QVERIFY(row && row.value()->Edit().ok());
+    QVERIFY(row.value()->SetValue(0, QString("Author\r1\nYear\r1\nGenre\r1\nPrice\r-1\nPages\r1")).ok());
+    QVERIFY(row.value()->Update().ok());
     FakeGrid restored(columns);
     Subject(id).RetrieveGrouping(restored);
     QCOMPARE(restored.groups, (QList<QPair<QString, int>>{{"Author", 1}, {"Year", 1}, {"Genre", 1}, {"Price", -1}}));
@@ -308,7 +308,7 @@ void TestSubjects::openingGivesTheViewTheSubjectAndItsType()
     OpenedSubjects items;
     const QString plain = m_fx->NewSubject(m_fx->books, "Plain");
     const QString query = m_fx->NewSubject(m_fx->books, "Query");
-    QVERIFY(!Subject(query).Query().SetDefinable(true));
+    QVERIFY(Subject(query).Query().SetDefinable(true).ok());
     const QString link = m_fx->NewSubject(Catalog().categories().RelationalCategory(), "Links");
 
     QVERIFY(Subject(plain).OpenSubject());

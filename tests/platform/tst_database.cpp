@@ -203,7 +203,7 @@ void TestDatabase::makeItems()
     primary.primary = primary.required = true;
     t.indexes = {primary, Index("Title", {"Title"}), Index("CodeKey", {"Code"}, true)};
     const DbError error = db().CreateTable(t);
-    QVERIFY2(!error, qPrintable(error.message));
+    QVERIFY2(error.ok(), qPrintable(error.message));
 }
 
 void TestDatabase::tableDefinitionRoundTrip()
@@ -262,7 +262,7 @@ void TestDatabase::ordinalPositionsOrderTheFields()
     t.fields[0].ordinalPosition = 3;
     t.fields[1].ordinalPosition = 1;
     t.fields[2].ordinalPosition = 2;
-    QVERIFY(!db().CreateTable(t));
+    QVERIFY(db().CreateTable(t).ok());
     QCOMPARE(FieldNames(*db().Table("Ordered")), (QStringList{"A", "B", "C"}));
     auto rs = db().OpenRecordset("SELECT * FROM [Ordered]");
     QVERIFY(rs);
@@ -274,11 +274,11 @@ void TestDatabase::renameFieldKeepsDataIndexAndProperties()
 {
     makeItems();
     QVERIFY(db().Execute("INSERT INTO [Items] ([Title], [Code], [Done]) VALUES ('one', 'A', True)"));
-    QVERIFY(!db().SetProperty({"Items", "Code"}, "Caption", "Code text"));
-    QVERIFY(!db().SetProperty({"Items", "Done"}, "Format", "Yes/No"));
+    QVERIFY(db().SetProperty({"Items", "Code"}, "Caption", "Code text").ok());
+    QVERIFY(db().SetProperty({"Items", "Done"}, "Format", "Yes/No").ok());
 
-    QVERIFY(!db().RenameField("Items", "code", "Key"));
-    QVERIFY(!db().RenameField("Items", "Done", "Finished"));
+    QVERIFY(db().RenameField("Items", "code", "Key").ok());
+    QVERIFY(db().RenameField("Items", "Done", "Finished").ok());
     const Result<TableDef> def = db().Table("Items");
     QVERIFY(!def->field("Code"));
     QVERIFY(def->field("Key"));
@@ -293,7 +293,7 @@ void TestDatabase::renameFieldKeepsDataIndexAndProperties()
     QCOMPARE(raw("SELECT Finished FROM Items"), QVariant(qint64(-1)));
     QCOMPARE(db().GetProperty({"Items", "Finished"}, "Format")->value, QVariant("Yes/No"));
     // A change of letter case only.
-    QVERIFY(!db().RenameField("Items", "Finished", "FINISHED"));
+    QVERIFY(db().RenameField("Items", "Finished", "FINISHED").ok());
     QCOMPARE(db().Table("Items")->fields[7].name, QString("FINISHED"));
     QVERIFY(db().Execute("UPDATE [Items] SET [finished] = 7"));
     QCOMPARE(raw("SELECT FINISHED FROM Items"), QVariant(qint64(-1)));
@@ -303,11 +303,11 @@ void TestDatabase::deleteFieldTakesItsIndexAndProperties()
 {
     makeItems();
     QVERIFY(db().Execute("INSERT INTO [Items] ([Title], [Code], [Done]) VALUES ('one', 'A', True)"));
-    QVERIFY(!db().SetProperty({"Items", "Title"}, "Caption", "Name"));
-    QVERIFY(!db().SetProperty({"Items", "Code"}, "Caption", "Code"));
+    QVERIFY(db().SetProperty({"Items", "Title"}, "Caption", "Name").ok());
+    QVERIFY(db().SetProperty({"Items", "Code"}, "Caption", "Code").ok());
 
-    QVERIFY(!db().DeleteField("Items", "Title"));
-    QVERIFY(!db().DeleteField("Items", "Done"));
+    QVERIFY(db().DeleteField("Items", "Title").ok());
+    QVERIFY(db().DeleteField("Items", "Done").ok());
     const Result<TableDef> def = db().Table("Items");
     QVERIFY(!def->field("Title"));
     QVERIFY(!def->index("Title"));
@@ -319,7 +319,7 @@ void TestDatabase::deleteFieldTakesItsIndexAndProperties()
     QCOMPARE(db().Execute("SELECT [Title] FROM [Items]").error().number, 3061);
 
     // A field of the same name added later starts clean.
-    QVERIFY(!db().AppendField("Items", Field("Title", FieldType::Long)));
+    QVERIFY(db().AppendField("Items", Field("Title", FieldType::Long)).ok());
     QVERIFY(db().Properties({"Items", "Title"}).isEmpty());
     QVERIFY(!db().Table("Items")->index("Title"));
     QVERIFY(db().Execute("UPDATE [Items] SET [Title] = 5"));
@@ -342,12 +342,12 @@ void TestDatabase::renameTableKeepsDataIndexesRulesAndProperties()
     QVERIFY(db().Execute("INSERT INTO [Items] ([Title], [Code]) VALUES ('one', 'A')"));
     QVERIFY(db().Execute("DELETE * FROM [Items]"));
     QVERIFY(db().Execute("INSERT INTO [Items] ([Title], [Code]) VALUES ('two', 'B')"));
-    QVERIFY(!db().SetProperty({"Items", {}}, "Description", "all items"));
-    QVERIFY(!db().SetProperty({"Items", "Title"}, "Caption", "Name"));
+    QVERIFY(db().SetProperty({"Items", {}}, "Description", "all items").ok());
+    QVERIFY(db().SetProperty({"Items", "Title"}, "Caption", "Name").ok());
     QString before = fingerprint("Items");
 
     const DbError error = db().RenameTable("Items", newName);
-    QVERIFY2(!error, qPrintable(error.message));
+    QVERIFY2(error.ok(), qPrintable(error.message));
     QCOMPARE(db().TableNames(), QStringList{newName});
     QVERIFY(newName == "ITEMS" || !db().TableExists("Items"));
     // The same table under its new name: fields, indexes, rows, properties and ID sequence.
@@ -371,11 +371,11 @@ void TestDatabase::setFieldDefaultKeepsRowsAndAppliesToNewOnes()
 {
     makeItems();
     QVERIFY(db().Execute("INSERT INTO [Items] ([Title], [Code], [Big]) VALUES ('one', 'A', 9)"));
-    QVERIFY(!db().SetProperty({"Items", "Big"}, "Caption", "Big one"));
+    QVERIFY(db().SetProperty({"Items", "Big"}, "Caption", "Big one").ok());
     const QString before = fingerprint("Items");
 
-    QVERIFY(!db().SetFieldDefault("Items", "Big", "42"));
-    QVERIFY(!db().SetFieldDefault("Items", "Code", "'x'"));
+    QVERIFY(db().SetFieldDefault("Items", "Big", "42").ok());
+    QVERIFY(db().SetFieldDefault("Items", "Code", "'x'").ok());
     QCOMPARE(db().Table("Items")->field("Big")->defaultValue, QString("42"));
     QCOMPARE(db().Table("Items")->field("Code")->defaultValue, QString("'x'"));
     QVERIFY(db().Execute("INSERT INTO [Items] ([Title]) VALUES ('two')"));
@@ -384,8 +384,8 @@ void TestDatabase::setFieldDefaultKeepsRowsAndAppliesToNewOnes()
 
     // Back to no default: the definition is as it was, apart from the row added meanwhile.
     QVERIFY(db().Execute("DELETE * FROM [Items] WHERE [Title] = 'two'"));
-    QVERIFY(!db().SetFieldDefault("Items", "Big", ""));
-    QVERIFY(!db().SetFieldDefault("Items", "Code", ""));
+    QVERIFY(db().SetFieldDefault("Items", "Big", "").ok());
+    QVERIFY(db().SetFieldDefault("Items", "Code", "").ok());
     QString after = fingerprint("Items");
     QCOMPARE(after.replace("sequence 2", "sequence 1"), before);
 }
@@ -394,7 +394,7 @@ void TestDatabase::setFieldOrdinalsReordersTheColumns()
 {
     makeItems();
     QVERIFY(db().Execute("INSERT INTO [Items] ([Title], [Code], [Big]) VALUES ('one', 'A', 9)"));
-    QVERIFY(!db().SetFieldOrdinals("Items", {{"Code", 0}, {"ID", 1}, {"Title", 2}}));
+    QVERIFY(db().SetFieldOrdinals("Items", {{"Code", 0}, {"ID", 1}, {"Title", 2}}).ok());
     const QStringList order = FieldNames(*db().Table("Items"));
     QCOMPARE(order.mid(0, 4), (QStringList{"Code", "ID", "Title", "Notes"}));
     auto rs = db().OpenRecordset("SELECT * FROM [Items]");
@@ -432,7 +432,7 @@ void TestDatabase::duplicateNamesAreRefused()
     TableDef other;
     other.name = "Other";
     other.fields = {Field("A", FieldType::Long)};
-    QVERIFY(!db().CreateTable(other));
+    QVERIFY(db().CreateTable(other).ok());
     const QString items = fingerprint("Items");
     const QString others = fingerprint("Other");
 
@@ -490,7 +490,7 @@ void TestDatabase::failedChangesLeaveTheTableAsItWas()
     makeItems();
     QVERIFY(db().Execute("INSERT INTO [Items] ([Title], [Code], [Big]) VALUES ('one', 'A', 1)"));
     QVERIFY(db().Execute("INSERT INTO [Items] ([Title], [Code], [Big]) VALUES ('two', 'B', 1)"));
-    QVERIFY(!db().SetProperty({"Items", "Big"}, "Caption", "Big one"));
+    QVERIFY(db().SetProperty({"Items", "Big"}, "Caption", "Big one").ok());
     const QString before = fingerprint("Items");
 
     FieldDef required = Field("Must", FieldType::Text, 10, false, true);
@@ -547,9 +547,9 @@ void TestDatabase::failedChangesLeaveTheTableAsItWas()
 void TestDatabase::deleteTableTakesItsDefinitionAndProperties()
 {
     makeItems();
-    QVERIFY(!db().SetProperty({"Items", {}}, "Description", "all"));
-    QVERIFY(!db().SetProperty({"Items", "Title"}, "Caption", "Name"));
-    QVERIFY(!db().DeleteTable("items"));
+    QVERIFY(db().SetProperty({"Items", {}}, "Description", "all").ok());
+    QVERIFY(db().SetProperty({"Items", "Title"}, "Caption", "Name").ok());
+    QVERIFY(db().DeleteTable("items").ok());
     QVERIFY(!db().TableExists("Items"));
     QCOMPARE(raw("SELECT (SELECT count(*) FROM kst_fields) + (SELECT count(*) FROM kst_properties)"),
              QVariant(qint64(0)));
@@ -628,10 +628,10 @@ void TestDatabase::propertiesByOwnerAndKind()
     QCOMPARE(db().GetProperty(otherOwner, "Prop").error().number, 3270);
 
     // Replaced, then deleted.
-    QVERIFY(!db().SetProperty(owner, "Prop", "second", PropertyType::Text));
+    QVERIFY(db().SetProperty(owner, "Prop", "second", PropertyType::Text).ok());
     QCOMPARE(db().GetProperty(owner, "Prop")->value, QVariant("second"));
     QCOMPARE(db().Properties(owner).size(), 1);
-    QVERIFY(!db().DeleteProperty(owner, "PROP"));
+    QVERIFY(db().DeleteProperty(owner, "PROP").ok());
     QCOMPARE(db().GetProperty(owner, "Prop").error().number, 3270);
     QCOMPARE(db().DeleteProperty(owner, "Prop").number, 3270);
 }
@@ -664,13 +664,13 @@ void TestDatabase::nestedTransactions()
     QFETCH(bool, commitOuter);
     QFETCH(QString, kept);
     makeItems();
-    QVERIFY(!db().BeginTrans());
+    QVERIFY(db().BeginTrans().ok());
     QVERIFY(db().Execute("INSERT INTO [Items] ([Title]) VALUES ('a')"));
-    QVERIFY(!db().BeginTrans());
+    QVERIFY(db().BeginTrans().ok());
     QCOMPARE(db().transactionDepth(), 2);
     QVERIFY(db().Execute("INSERT INTO [Items] ([Title], [Code]) VALUES ('b', 'x')"));
-    QVERIFY(!(commitInner ? db().CommitTrans() : db().Rollback()));
-    QVERIFY(!(commitOuter ? db().CommitTrans() : db().Rollback()));
+    QVERIFY((commitInner ? db().CommitTrans() : db().Rollback()).ok());
+    QVERIFY((commitOuter ? db().CommitTrans() : db().Rollback()).ok());
     QCOMPARE(db().transactionDepth(), 0);
     QCOMPARE(db().CommitTrans().number, 3034);
     QCOMPARE(db().Rollback().number, 3034);
@@ -690,14 +690,14 @@ void TestDatabase::transactionObjectRollsBackUnlessCommitted()
     makeItems();
     {
         Transaction t(db());
-        QVERIFY(!t.error());
+        QVERIFY(t.error().ok());
         QVERIFY(db().Execute("INSERT INTO [Items] ([Title]) VALUES ('gone')"));
     }
     QCOMPARE(db().transactionDepth(), 0);
     {
         Transaction t(db());
         QVERIFY(db().Execute("INSERT INTO [Items] ([Title]) VALUES ('kept')"));
-        QVERIFY(!t.Commit());
+        QVERIFY(t.Commit().ok());
         QCOMPARE(t.Commit().number, 3034);
     }
     QCOMPARE(raw("SELECT group_concat(Title) FROM Items"), QVariant("kept"));
@@ -706,12 +706,12 @@ void TestDatabase::transactionObjectRollsBackUnlessCommitted()
 void TestDatabase::rolledBackTableDefinitionIsForgotten()
 {
     makeItems();
-    QVERIFY(!db().BeginTrans());
-    QVERIFY(!db().AppendField("Items", Field("Extra", FieldType::Long)));
-    QVERIFY(!db().RenameField("Items", "Title", "Heading"));
-    QVERIFY(!db().SetProperty({"Items", "Heading"}, "Caption", "x"));
+    QVERIFY(db().BeginTrans().ok());
+    QVERIFY(db().AppendField("Items", Field("Extra", FieldType::Long)).ok());
+    QVERIFY(db().RenameField("Items", "Title", "Heading").ok());
+    QVERIFY(db().SetProperty({"Items", "Heading"}, "Caption", "x").ok());
     QVERIFY(db().Table("Items")->field("Extra"));
-    QVERIFY(!db().Rollback());
+    QVERIFY(db().Rollback().ok());
     const Result<TableDef> def = db().Table("Items");
     QVERIFY(!def->field("Extra"));
     QVERIFY(def->field("Title"));
@@ -756,12 +756,12 @@ void TestDatabase::openRefusesFilesThatAreNotCatalogs()
         QVERIFY(MakeForeignDatabase(file, kind == "wal"));
     } else if (kind == "cut" || kind == "pages") {
         makeItems();
-        QVERIFY(!db().BeginTrans());
+        QVERIFY(db().BeginTrans().ok());
         for (int i = 0; i < 300; ++i)
             QVERIFY(db().Execute(QStringLiteral("INSERT INTO [Items] ([Title], [Notes]) VALUES ('%1', '%2')")
                                      .arg(i)
                                      .arg(QString(300, 'n'))));
-        QVERIFY(!db().CommitTrans());
+        QVERIFY(db().CommitTrans().ok());
         db().Close();
         const QByteArray whole = ReadAll(path("test.kst"));
         const int pageSize = 4096;
@@ -831,14 +831,14 @@ void TestDatabase::createRefusesAnExistingFile()
 void TestDatabase::repairReportsDamage()
 {
     makeItems();
-    QVERIFY(!db().BeginTrans());
+    QVERIFY(db().BeginTrans().ok());
     for (int i = 0; i < 400; ++i)
         QVERIFY(db().Execute(QStringLiteral("INSERT INTO [Items] ([Title], [Code], [Notes]) VALUES ('%1', '%1', '%2')")
                                  .arg(i)
                                  .arg(QString(200, 'n'))));
-    QVERIFY(!db().CommitTrans());
+    QVERIFY(db().CommitTrans().ok());
     db().Close();
-    QVERIFY(!Database::Repair(path("test.kst")));
+    QVERIFY(Database::Repair(path("test.kst")).ok());
 
     QByteArray bytes = ReadAll(path("test.kst"));
     const int pageSize = 4096;
@@ -858,20 +858,20 @@ void TestDatabase::repairReportsDamage()
 void TestDatabase::compactMakesADenseCopy()
 {
     makeItems();
-    QVERIFY(!db().BeginTrans());
+    QVERIFY(db().BeginTrans().ok());
     for (int i = 0; i < 500; ++i)
         QVERIFY(db().Execute(QStringLiteral("INSERT INTO [Items] ([Title], [Code], [Notes]) VALUES ('%1', '%1', '%2')")
                                  .arg(i)
                                  .arg(QString(200, 'n'))));
-    QVERIFY(!db().CommitTrans());
+    QVERIFY(db().CommitTrans().ok());
     QVERIFY(db().Execute("DELETE * FROM [Items] WHERE [ID] > 10"));
-    QVERIFY(!db().SetProperty({}, "Version", 12, PropertyType::Integer));
-    QVERIFY(!db().SetProperty({"Items", "Title"}, "Caption", "Name"));
+    QVERIFY(db().SetProperty({}, "Version", 12, PropertyType::Integer).ok());
+    QVERIFY(db().SetProperty({"Items", "Title"}, "Caption", "Name").ok());
     const QString before = fingerprint("Items");
     db().Close();
 
     QCOMPARE(Database::Compact(path("test.kst"), path("test.kst")).number, 3204);
-    QVERIFY(!Database::Compact(path("test.kst"), path("dense.kst")));
+    QVERIFY(Database::Compact(path("test.kst"), path("dense.kst")).ok());
     QVERIFY(QFileInfo(path("dense.kst")).size() < QFileInfo(path("test.kst")).size() / 4);
     QCOMPARE(Database::Compact(path("test.kst"), path("dense.kst")).number, 3204);
     auto dense = Database::Open(path("dense.kst"));
@@ -879,7 +879,7 @@ void TestDatabase::compactMakesADenseCopy()
     m_db = std::move(dense.value());
     QCOMPARE(fingerprint("Items"), before);
     QCOMPARE(db().GetProperty({}, "version")->value, QVariant(12));
-    QVERIFY(!Database::Repair(path("dense.kst")));
+    QVERIFY(Database::Repair(path("dense.kst")).ok());
     // The numbering goes on from the original's.
     QVERIFY(db().Execute("INSERT INTO [Items] ([Title]) VALUES ('new')"));
     QCOMPARE(raw("SELECT max(ID) FROM Items"), QVariant(qint64(501)));
@@ -893,7 +893,7 @@ void TestDatabase::stockSqliteToolReadsEveryTable()
     makeItems();
     makePeople();
     QVERIFY(db().Execute("INSERT INTO [Items] ([Title], [Done], [Price], [When]) VALUES ('a', True, 2.5, #1/2/2000#)"));
-    QVERIFY(!db().SetProperty({"Items", {}}, "Description", "x"));
+    QVERIFY(db().SetProperty({"Items", {}}, "Description", "x").ok());
     QStringList tables = db().TableNames();
     tables << "kst_fields"
            << "kst_properties";
@@ -924,7 +924,7 @@ void TestDatabase::makePeople()
     t.fields = {Id(), Field("First Name", FieldType::Text, 50, true), Field("Born", FieldType::DateTime),
                 Field("Active", FieldType::Boolean), Field("Score", FieldType::Long)};
     t.indexes = {Index("First Name", {"First Name"})};
-    QVERIFY(!db().CreateTable(t));
+    QVERIFY(db().CreateTable(t).ok());
     const char* rows[] = {
         "'adam', #1/2/2000#, True, 10",              // 1
         "'Bob', #2000-06-15 10:30:00#, False, 20",   // 2
@@ -1020,8 +1020,10 @@ void TestDatabase::dialectEndToEnd()
         auto rs = db().OpenRecordset(sql, type);
         QVERIFY2(rs, qPrintable(rs.error().message));
         QStringList found;
-        for (; !(*rs)->Eof(); (*rs)->MoveNext())
+        while (!(*rs)->Eof()) {
             found << (*rs)->Value(0).toString();
+            QVERIFY((*rs)->MoveNext().ok());
+        }
         QCOMPARE(found.join(','), ids);
     }
     // ... and as a lookup, which gives the first row's value.
@@ -1071,11 +1073,11 @@ void TestDatabase::dialectChangesRows()
 void TestDatabase::lookupThroughTheCacheStaysCorrect()
 {
     makeItems();
-    QVERIFY(!db().BeginTrans());
+    QVERIFY(db().BeginTrans().ok());
     for (int i = 1; i <= 250; ++i)
         QVERIFY(db().Execute(
             QStringLiteral("INSERT INTO [Items] ([Title], [Big]) VALUES ('item %1', %2)").arg(i).arg(i * 3)));
-    QVERIFY(!db().CommitTrans());
+    QVERIFY(db().CommitTrans().ok());
     for (int n = 0; n < 10000; ++n) {
         const int id = n % 250 + 1;
         const Result<QVariant> title =
@@ -1095,8 +1097,8 @@ void TestDatabase::lookupThroughTheCacheStaysCorrect()
         }
     }
     // A schema change in between: the same text now reads the changed table.
-    QVERIFY(!db().RenameField("Items", "Big", "Title2"));
-    QVERIFY(!db().RenameField("Items", "Title", "Big"));
+    QVERIFY(db().RenameField("Items", "Big", "Title2").ok());
+    QVERIFY(db().RenameField("Items", "Title", "Big").ok());
     QCOMPARE(db().LookupValue("SELECT [Title] FROM [Items] WHERE [ID] = 2").error().number, 3061);
     QCOMPARE(db().LookupValue("SELECT [Big] FROM [Items] WHERE [ID] = 2").valueOr(QVariant()), QVariant("item 2"));
 }

@@ -29,9 +29,9 @@ public:
     {
         const QString file = path(name);
         const DbError error = modDBCreation::CreateCatalogFile(file);
-        if (error)
+        if (!error.ok())
             qWarning("catalog not created: %s", qPrintable(error.message));
-        return error ? QString() : file;
+        return error.ok() ? file : QString();
     }
 
     // Creates and opens a catalog through the catalog object, as the program does.

@@ -344,9 +344,9 @@ void TestCtlSubjectView::hiddenAndSubCategories()
 
     // Hiding a category from its properties takes it out of the main tree, and showing it puts it back.
     Category* music = Catalog().categories().Item(Made().category.value("Music"));
-    QVERIFY(!music->SetTreeHidden(true));
+    QVERIFY(music->SetTreeHidden(true).ok());
     QVERIFY(!view->HasNode(Table("Music")));
-    QVERIFY(!music->SetTreeHidden(false));
+    QVERIFY(music->SetTreeHidden(false).ok());
     QCOMPARE(Texts(view, view->ChildKeys(Table("Music"))), (QStringList{"Classical", "Jazz", "Rock"}));
 }
 
