@@ -84,7 +84,7 @@ class TestCollation : public QObject
 
     // A catalog as the program wrote it while it replaced SQLite's NOCASE, here written by the stock tool, whose
     // NOCASE puts accented titles into the index in another order.
-    QString OldCatalog(const char* name)
+    QString OldCatalog(const char* name, const QString& more = QString())
     {
         QString sql = QStringLiteral(
             "PRAGMA application_id = 1263752268; PRAGMA user_version = 1;"
@@ -103,7 +103,7 @@ class TestCollation : public QObject
             "INSERT INTO kst_properties VALUES ('', '', 'Édition', 10, 'one');");
         for (const QString& title : Titles)
             sql += QStringLiteral("INSERT INTO \"Books\" (\"Title\") VALUES ('%1');").arg(title);
-        const ToolRun run = StockTool(path(name), sql, false);
+        const ToolRun run = StockTool(path(name), sql + more, false);
         return run.exitCode == 0 ? path(name) : QString();
     }
 
@@ -187,13 +187,31 @@ private Q_SLOTS:
         QCOMPARE(run.out.section(QLatin1Char('\n'), 0, 0), QStringLiteral("1"));
     }
 
-    void readOnlyOldCatalogIsRefusedUnchanged()
+    void oldCatalogThatCannotBeConvertedIsRefusedUnchanged_data()
     {
-        const QString file = OldCatalog("readonly.kst");
+        QTest::addColumn<bool>("readOnly");
+        QTest::addColumn<QString>("more");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("read-only file") << true << QString() << "cannot be written";
+        // SQLite's NOCASE let both in; under the catalog's collation the unique index finds them equal.
+        QTest::newRow("duplicates under the new collation")
+            << false
+            << "CREATE UNIQUE INDEX \"Books.Unique\" ON \"Books\" (\"Title\"); "
+               "INSERT INTO \"Books\" (\"Title\") VALUES ('émile');"
+            << "duplicate values";
+    }
+    void oldCatalogThatCannotBeConvertedIsRefusedUnchanged()
+    {
+        QFETCH(bool, readOnly);
+        QFETCH(QString, more);
+        QFETCH(QString, message);
+        const QString file = OldCatalog(readOnly ? "readonly.kst" : "duplicates.kst", more);
         QVERIFY(!file.isEmpty());
-        QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
-        if (QFileInfo(file).isWritable())
-            QSKIP("this user can write read-only files");
+        if (readOnly) {
+            QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+            if (QFileInfo(file).isWritable())
+                QSKIP("this user can write read-only files");
+        }
         QFile before(file);
         QVERIFY(before.open(QIODevice::ReadOnly));
         const QByteArray bytes = before.readAll();
@@ -201,7 +219,7 @@ private Q_SLOTS:
 
         const Result<std::unique_ptr<Database>> db = Database::Open(file);
         QVERIFY(!db);
-        QCOMPARE(db.error().number, DbErrorNumber::ReadOnly);
+        QVERIFY2(db.error().message.contains(message), qPrintable(db.error().message));
         QVERIFY(before.open(QIODevice::ReadOnly));
         QCOMPARE(before.readAll(), bytes);
     }
