@@ -4,7 +4,8 @@
 SQLITE_EXTENSION_INIT1
 
 // Named after the library file, so that ".load libkestrowan_sqlite" and load_extension() find it unasked.
-extern "C" int sqlite3_kestrowansqlite_init(sqlite3* db, char** errorMessage, const sqlite3_api_routines* api)
+extern "C" __attribute__((visibility("default"))) int sqlite3_kestrowansqlite_init(sqlite3* db, char** errorMessage,
+                                                                                   const sqlite3_api_routines* api)
 {
     SQLITE_EXTENSION_INIT2(api);
     const int rc = RegisterCatalogFunctions(db);
