@@ -207,7 +207,7 @@ int GridBoundSource::CompareStored(int field, const QVariant& a, const QVariant&
     }
     case 2: {
         const FieldDef* def = FieldInfo(field);
-        // Text fields compare as the catalog's NOCASE collation does; dates and other text by code point.
+        // Text fields compare as the catalog's KST_NOCASE collation does; dates and other text by code point.
         const int c = def && IsTextType(def->type) ? CompareNoCase(a.toString(), b.toString())
                                                    : a.toString().compare(b.toString());
         return c < 0 ? -1 : (c > 0 ? 1 : 0);

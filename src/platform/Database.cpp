@@ -14,16 +14,19 @@ namespace
 {
 // Marks a file as a catalog in SQLite's header, so foreign databases are told apart without reading tables.
 constexpr int CatalogApplicationId = 0x4B53544C; // "KSTL"
-constexpr int EngineFormatVersion = 1;
+// 2: text compares through the catalog's own collation KST_NOCASE (version 1 replaced SQLite's NOCASE).
+constexpr int EngineFormatVersion = 2;
 
+// Plain row tables, not WITHOUT ROWID: a reader without the collation can still list their rows.
 const char* const MetadataSchema[] = {
-    "CREATE TABLE kst_fields (table_name TEXT NOT NULL COLLATE NOCASE, field_name TEXT NOT NULL COLLATE NOCASE, "
-    "type INTEGER NOT NULL, size INTEGER NOT NULL DEFAULT 0, attributes INTEGER NOT NULL DEFAULT 0, "
-    "required INTEGER NOT NULL DEFAULT 0, allow_zero_length INTEGER NOT NULL DEFAULT 0, default_value TEXT, "
-    "ordinal INTEGER NOT NULL DEFAULT 0, PRIMARY KEY (table_name, field_name)) WITHOUT ROWID",
-    "CREATE TABLE kst_properties (table_name TEXT NOT NULL COLLATE NOCASE, field_name TEXT NOT NULL COLLATE NOCASE, "
-    "name TEXT NOT NULL COLLATE NOCASE, type INTEGER NOT NULL, value, PRIMARY KEY (table_name, field_name, name)) "
-    "WITHOUT ROWID",
+    "CREATE TABLE kst_fields (table_name TEXT NOT NULL COLLATE KST_NOCASE, "
+    "field_name TEXT NOT NULL COLLATE KST_NOCASE, type INTEGER NOT NULL, size INTEGER NOT NULL DEFAULT 0, "
+    "attributes INTEGER NOT NULL DEFAULT 0, required INTEGER NOT NULL DEFAULT 0, "
+    "allow_zero_length INTEGER NOT NULL DEFAULT 0, default_value TEXT, ordinal INTEGER NOT NULL DEFAULT 0, PRIMARY KEY "
+    "(table_name, field_name))",
+    "CREATE TABLE kst_properties (table_name TEXT NOT NULL COLLATE KST_NOCASE, "
+    "field_name TEXT NOT NULL COLLATE KST_NOCASE, name TEXT NOT NULL COLLATE KST_NOCASE, type INTEGER NOT NULL, value, "
+    "PRIMARY KEY (table_name, field_name, name))",
 };
 } // namespace
 
@@ -59,7 +62,7 @@ Result<SqlitePtr> OpenHandle(const QString& path, int flags, int busyTimeoutMs)
 {
     sqlite3* raw = nullptr;
     // One thread uses a connection, so SQLite's own locking of each call is wasted work.
-    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     SqlitePtr db(raw);
     if (rc != SQLITE_OK)
         return SqliteError(db.get(), rc);
@@ -76,7 +79,10 @@ Result<SqlitePtr> OpenHandle(const QString& path, int flags, int busyTimeoutMs)
     // same time is refused instead of interleaving with it.
     sqlite3_exec(db.get(), "PRAGMA cache_size = -65536; PRAGMA mmap_size = 268435456; PRAGMA locking_mode = EXCLUSIVE;",
                  nullptr, nullptr, nullptr);
-    RegisterCatalogFunctions(db.get());
+    if (rc = RegisterCatalogFunctions(db.get()); rc == SQLITE_OK)
+        rc = RegisterDialectLike(db.get());
+    if (rc != SQLITE_OK)
+        return SqliteError(db.get(), rc);
     return db;
 }
 
@@ -150,6 +156,12 @@ Result<std::unique_ptr<Database>> Database::Open(const QString& path, int busyTi
         return unreadable(rc);
     if (applicationId != CatalogApplicationId || metadataTables != 2)
         return DbError{DbErrorNumber::CannotOpenFile, QStringLiteral("The file '%1' is not a catalog file.").arg(path)};
+    const int version = PragmaInt(handle->get(), "PRAGMA user_version", &rc);
+    if (rc != SQLITE_OK)
+        return unreadable(rc);
+    if (version < EngineFormatVersion)
+        if (DbError error = ConvertToCatalogCollation(handle->get(), path, EngineFormatVersion); !error.ok())
+            return error;
     return std::unique_ptr<Database>(new Database(std::move(handle.value()), path));
 }
 

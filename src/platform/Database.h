@@ -102,6 +102,9 @@ private:
     friend class Recordset;
     friend class Transaction;
     explicit Database(SqlitePtr db, QString path);
+    // Brings a catalog written when the engine replaced SQLite's NOCASE over to KST_NOCASE, in one transaction,
+    // and records formatVersion in it. A file that cannot be written is refused unchanged.
+    static DbError ConvertToCatalogCollation(sqlite3* db, const QString& path, int formatVersion);
     // Error 3265 naming the table, field or index that is not there.
     static DbError NotFound(const QString& what);
 

@@ -98,7 +98,7 @@ const TableDef* Database::CachedTable(const QString& name) const
     };
 
     StatementPtr find = prepare(QStringLiteral("SELECT name FROM sqlite_schema WHERE type = 'table' AND name = ?1 "
-                                               "COLLATE NOCASE"));
+                                               "COLLATE KST_NOCASE"));
     const QByteArray utf8Name = name.toUtf8();
     sqlite3_bind_text(find.get(), 1, utf8Name.constData(), int(utf8Name.size()), SQLITE_TRANSIENT);
     if (!find || sqlite3_step(find.get()) != SQLITE_ROW)
@@ -198,8 +198,8 @@ DbError Database::RecreateTriggers(const QString& table)
     {
         sqlite3_stmt* raw = nullptr;
         sqlite3_prepare_v2(m_db.get(),
-                           "SELECT name FROM sqlite_schema WHERE type = 'trigger' AND tbl_name = ?1 COLLATE NOCASE", -1,
-                           &raw, nullptr);
+                           "SELECT name FROM sqlite_schema WHERE type = 'trigger' AND tbl_name = ?1 COLLATE KST_NOCASE",
+                           -1, &raw, nullptr);
         StatementPtr stmt(raw);
         const QByteArray utf8 = table.toUtf8();
         sqlite3_bind_text(stmt.get(), 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
@@ -225,7 +225,8 @@ QString Database::FreeIndexName(const QString& table, const QString& index) cons
     for (int attempt = 1;; ++attempt) {
         const QString candidate = attempt == 1 ? base : QStringLiteral("%1~%2").arg(base).arg(attempt);
         sqlite3_stmt* raw = nullptr;
-        sqlite3_prepare_v2(m_db.get(), "SELECT 1 FROM sqlite_schema WHERE name = ?1 COLLATE NOCASE", -1, &raw, nullptr);
+        sqlite3_prepare_v2(m_db.get(), "SELECT 1 FROM sqlite_schema WHERE name = ?1 COLLATE KST_NOCASE", -1, &raw,
+                           nullptr);
         StatementPtr stmt(raw);
         const QByteArray utf8 = candidate.toUtf8();
         sqlite3_bind_text(stmt.get(), 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
@@ -394,7 +395,7 @@ DbError Database::DeleteField(const QString& tableName, const QString& fieldName
         sqlite3_stmt* raw = nullptr;
         sqlite3_prepare_v2(m_db.get(),
                            "SELECT DISTINCT il.name FROM pragma_index_list(?1) AS il, pragma_index_info(il.name) AS ii "
-                           "WHERE il.origin = 'c' AND ii.name = ?2 COLLATE NOCASE",
+                           "WHERE il.origin = 'c' AND ii.name = ?2 COLLATE KST_NOCASE",
                            -1, &raw, nullptr);
         StatementPtr stmt(raw);
         const QByteArray t = table.toUtf8(), f = name.toUtf8();
@@ -525,10 +526,11 @@ DbError Database::RebuildTable(const QString& table, const QList<FieldDef>& newF
     QList<std::pair<QString, QString>> indexSql; // (sqlite name, create statement)
     {
         sqlite3_stmt* raw = nullptr;
-        sqlite3_prepare_v2(m_db.get(),
-                           "SELECT name, sql FROM sqlite_schema WHERE type = 'index' AND tbl_name = ?1 COLLATE NOCASE "
-                           "AND sql IS NOT NULL",
-                           -1, &raw, nullptr);
+        sqlite3_prepare_v2(
+            m_db.get(),
+            "SELECT name, sql FROM sqlite_schema WHERE type = 'index' AND tbl_name = ?1 COLLATE KST_NOCASE "
+            "AND sql IS NOT NULL",
+            -1, &raw, nullptr);
         StatementPtr stmt(raw);
         const QByteArray utf8 = table.toUtf8();
         sqlite3_bind_text(stmt.get(), 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);

@@ -374,8 +374,8 @@ private:
             return std::nullopt;
         }
 
-        static const char* const renamed[][2] = {{"UCase", "upper"}, {"LCase", "lower"}, {"Len", "length"},
-                                                 {"Trim", "trim"},   {"LTrim", "ltrim"}, {"RTrim", "rtrim"},
+        static const char* const renamed[][2] = {{"UCase", "kst_upper"}, {"LCase", "kst_lower"}, {"Len", "length"},
+                                                 {"Trim", "trim"},       {"LTrim", "ltrim"},     {"RTrim", "rtrim"},
                                                  {"Mid", "substr"}};
         for (const auto& pair : renamed) {
             if (is(pair[0])) {

@@ -7,7 +7,7 @@
 
 // The catalog's SQL dialect (the one the program composes: [names], #dates#, True/False, DELETE * FROM,
 // "*" wildcards, ...) turned into SQL that SQLite runs. The LIKE wildcards themselves are not rewritten:
-// the like() function installed by RegisterCatalogFunctions (SqlFunctions.h) reads them.
+// the like() function installed by RegisterDialectLike (SqlFunctions.h) reads them.
 namespace JetSql
 {
 

@@ -99,7 +99,7 @@ Result<QString> ColumnDefinition(const FieldDef& field)
     switch (field.type) {
     case FieldType::Text:
     case FieldType::Memo:
-        sql += QStringLiteral(" COLLATE NOCASE") +
+        sql += QStringLiteral(" COLLATE KST_NOCASE") +
                Check("kst_type", QStringLiteral("typeof(%1) IN ('text','null')").arg(c));
         if (field.type == FieldType::Text)
             sql += Check("kst_size",

@@ -3,7 +3,14 @@
 #include <QChar>
 #include <QString>
 
+// Built into the engine it calls SQLite directly; built into the loadable extension, through the table of
+// functions that the loading program hands over.
+#ifdef KESTROWAN_SQLITE_EXTENSION
+#include <sqlite3ext.h>
+SQLITE_EXTENSION_INIT3
+#else
 #include <sqlite3.h>
+#endif
 
 #include <cstring>
 #include <vector>
@@ -424,14 +431,35 @@ template <bool ToUpper> void CaseFunction(sqlite3_context* context, int, sqlite3
 
 } // namespace
 
-void RegisterCatalogFunctions(sqlite3* db)
+namespace
 {
-    constexpr int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
-    sqlite3_create_collation(db, "NOCASE", SQLITE_UTF8, nullptr, CollateNoCase);
-    sqlite3_create_function(db, "like", 2, flags, nullptr, LikeFunction, nullptr, nullptr);
-    sqlite3_create_function(db, "like", 3, flags, nullptr, LikeFunction, nullptr, nullptr);
-    sqlite3_create_function(db, "upper", 1, flags, nullptr, CaseFunction<true>, nullptr, nullptr);
-    sqlite3_create_function(db, "lower", 1, flags, nullptr, CaseFunction<false>, nullptr, nullptr);
+constexpr int FunctionFlags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
+
+int CreateLike(sqlite3* db, const char* name)
+{
+    int rc = SQLITE_OK;
+    for (int arguments : {2, 3}) // with and without ESCAPE
+        if (rc == SQLITE_OK)
+            rc = sqlite3_create_function(db, name, arguments, FunctionFlags, nullptr, LikeFunction, nullptr, nullptr);
+    return rc;
+}
+} // namespace
+
+int RegisterCatalogFunctions(sqlite3* db)
+{
+    int rc = sqlite3_create_collation(db, CatalogCollation, SQLITE_UTF8, nullptr, CollateNoCase);
+    if (rc == SQLITE_OK)
+        rc = CreateLike(db, "kst_like");
+    if (rc == SQLITE_OK)
+        rc = sqlite3_create_function(db, "kst_upper", 1, FunctionFlags, nullptr, CaseFunction<true>, nullptr, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_create_function(db, "kst_lower", 1, FunctionFlags, nullptr, CaseFunction<false>, nullptr, nullptr);
+    return rc;
+}
+
+int RegisterDialectLike(sqlite3* db)
+{
+    return CreateLike(db, "like");
 }
 
 bool JetLike(QStringView value, QStringView pattern)

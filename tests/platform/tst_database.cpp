@@ -335,8 +335,10 @@ void TestDatabase::stockSqliteToolReadsEveryTable()
             QCOMPARE(QString::fromUtf8(sqlite.readAllStandardOutput()).trimmed(),
                      QString("1|a||0||2.5||-1|2000-01-02 00:00:00||"));
     }
+    // Checking the indexes compares text, which takes the catalog's collation.
     QProcess check;
-    check.start(tool, {"-batch", path("test.kst"), "PRAGMA quick_check;"});
+    check.start(tool, {"-batch", "-cmd", QStringLiteral(".load ") + KESTROWAN_SQLITE_EXTENSION, path("test.kst"),
+                       "PRAGMA quick_check;"});
     QVERIFY(check.waitForFinished(30000));
     QCOMPARE(QString::fromUtf8(check.readAllStandardOutput()).trimmed(), QString("ok"));
     QVERIFY(Database::Open(path("test.kst")));

@@ -76,10 +76,11 @@ Db CatalogWithItems()
     sqlite3* raw = nullptr;
     sqlite3_open(":memory:", &raw);
     Db db(raw);
-    RegisterCatalogFunctions(raw);
+    if (RegisterCatalogFunctions(raw) != SQLITE_OK || RegisterDialectLike(raw) != SQLITE_OK)
+        return nullptr;
     // Declared the way the engine declares catalog tables.
     sqlite3_exec(raw,
-                 "CREATE TABLE \"Items\" (\"ID\" INTEGER PRIMARY KEY, \"Name\" VARCHAR(255) COLLATE NOCASE, "
+                 "CREATE TABLE \"Items\" (\"ID\" INTEGER PRIMARY KEY, \"Name\" VARCHAR(255) COLLATE KST_NOCASE, "
                  "\"D\" DATETIME, \"Y\" YESNO, \"N\" DOUBLE)",
                  nullptr, nullptr, nullptr);
     static const char* const rows[] = {
@@ -181,7 +182,7 @@ private Q_SLOTS:
         QTest::newRow("renamed functions")
             << "SELECT UCase([a]), lcase([a]), Len([a]), Trim([a]), LTrim([a]), RTrim([a]), Mid([a], 2, 3) FROM [t]"
             << true
-            << "SELECT upper(\"a\"), lower(\"a\"), length(\"a\"), trim(\"a\"), ltrim(\"a\"), rtrim(\"a\"), "
+            << "SELECT kst_upper(\"a\"), kst_lower(\"a\"), length(\"a\"), trim(\"a\"), ltrim(\"a\"), rtrim(\"a\"), "
                "substr(\"a\", 2, 3) FROM \"t\""
             << Params({});
         QTest::newRow("Left, Right and Nz")

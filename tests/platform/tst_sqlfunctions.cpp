@@ -24,8 +24,9 @@ Db OpenMemory(bool catalogFunctions)
         return nullptr;
     }
     Db db(raw);
-    if (catalogFunctions)
-        RegisterCatalogFunctions(db.get());
+    if (catalogFunctions &&
+        (RegisterCatalogFunctions(db.get()) != SQLITE_OK || RegisterDialectLike(db.get()) != SQLITE_OK))
+        return nullptr;
     return db;
 }
 
@@ -66,10 +67,12 @@ int Sign(qint64 value)
     return value < 0 ? -1 : value > 0 ? 1 : 0;
 }
 
-// -1, 0 or 1 as SQLite orders a and b under the NOCASE collation of db.
-int SqlOrder(sqlite3* db, const QString& a, const QString& b)
+// -1, 0 or 1 as SQLite orders a and b under the given collation of db.
+int SqlOrder(sqlite3* db, const QString& a, const QString& b, const char* collation = CatalogCollation)
 {
-    const QVariant order = Scalar(db, "SELECT (?1 > ?2 COLLATE NOCASE) - (?1 < ?2 COLLATE NOCASE)", a, b);
+    const QByteArray sql =
+        QByteArray("SELECT (?1 > ?2 COLLATE ") + collation + ") - (?1 < ?2 COLLATE " + collation + ")";
+    const QVariant order = Scalar(db, sql.constData(), a, b);
     return int(order.toLongLong());
 }
 
@@ -265,11 +268,11 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QVariant>("result");
-        QTest::newRow("upper ASCII") << "SELECT upper('abc1')" << QVariant(QStringLiteral("ABC1"));
-        QTest::newRow("upper accented") << "SELECT upper('éa')" << QVariant(QStringLiteral("ÉA"));
-        QTest::newRow("lower accented") << "SELECT lower('ÀB')" << QVariant(QStringLiteral("àb"));
-        QTest::newRow("upper NULL") << "SELECT upper(NULL)" << QVariant();
-        QTest::newRow("upper number") << "SELECT upper(5)" << QVariant(QStringLiteral("5"));
+        QTest::newRow("upper ASCII") << "SELECT kst_upper('abc1')" << QVariant(QStringLiteral("ABC1"));
+        QTest::newRow("upper accented") << "SELECT kst_upper('éa')" << QVariant(QStringLiteral("ÉA"));
+        QTest::newRow("lower accented") << "SELECT kst_lower('ÀB')" << QVariant(QStringLiteral("àb"));
+        QTest::newRow("upper NULL") << "SELECT kst_upper(NULL)" << QVariant();
+        QTest::newRow("upper number") << "SELECT kst_upper(5)" << QVariant(QStringLiteral("5"));
     }
     void caseFunctions()
     {
@@ -289,7 +292,7 @@ private Q_SLOTS:
         for (int i = 0; i < 3000; ++i) {
             const QString a = RandomText(random, alphabet, 4);
             const QString b = RandomText(random, alphabet, 4);
-            const int expected = SqlOrder(builtIn.get(), a, b);
+            const int expected = SqlOrder(builtIn.get(), a, b, "NOCASE");
             QCOMPARE(Sign(CompareNoCase(a, b)), expected);
             QCOMPARE(SqlOrder(catalog.get(), a, b), expected);
         }
@@ -347,8 +350,8 @@ private Q_SLOTS:
     void uniqueIndexUsesTheCollation()
     {
         const Db db = OpenMemory(true);
-        QCOMPARE(sqlite3_exec(db.get(), "CREATE TABLE t (Name VARCHAR(255) COLLATE NOCASE UNIQUE)", nullptr, nullptr,
-                              nullptr),
+        QCOMPARE(sqlite3_exec(db.get(), "CREATE TABLE t (Name VARCHAR(255) COLLATE KST_NOCASE UNIQUE)", nullptr,
+                              nullptr, nullptr),
                  SQLITE_OK);
         QCOMPARE(sqlite3_exec(db.get(), "INSERT INTO t VALUES ('été')", nullptr, nullptr, nullptr), SQLITE_OK);
         QCOMPARE(sqlite3_exec(db.get(), "INSERT INTO t VALUES ('ÉTÉ')", nullptr, nullptr, nullptr), SQLITE_CONSTRAINT);
