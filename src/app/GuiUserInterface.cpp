@@ -47,6 +47,19 @@ void GuiUserInterface::ProgressClose()
     frmProgress::Unload();
 }
 
+bool GuiUserInterface::CancelRequested()
+{
+    if (!frmProgress::IsLoaded())
+        return false;
+    // The engine asks thousands of times a second; a click is seen soon enough ten times a second.
+    constexpr qint64 EventIntervalMs = 100;
+    if (!m_sinceEvents.isValid() || m_sinceEvents.elapsed() >= EventIntervalMs) {
+        QCoreApplication::processEvents();
+        m_sinceEvents.restart();
+    }
+    return frmProgress::IsLoaded() && frmProgress::Instance(m_main)->CancelRequested();
+}
+
 bool GuiUserInterface::VerifyPassword()
 {
     // Catalogs are protected through the password dialog, which arrives with password protection itself;
