@@ -225,6 +225,11 @@ void TestCatalogCommands::commandsOnFilesThatAreNotCatalogsFail()
     QVERIFY(!run.err.isEmpty());
     QVERIFY(junk.open(QIODevice::ReadOnly));
     QCOMPARE(junk.readAll(), QByteArray("not a catalog"));
+    // A folder is called one, not reported as missing.
+    QVERIFY(QDir(fx.path("")).mkdir("folder.kst"));
+    const Run folder = Cli({command, fx.path("folder.kst")});
+    QCOMPARE(folder.code, 1);
+    QVERIFY2(folder.err.contains("is a folder, not a catalog file"), qPrintable(folder.err));
 }
 
 void TestCatalogCommands::helpAndUnknownCommands()
