@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/UserInterface.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 
 class frmMain;
@@ -19,9 +20,11 @@ public:
     void ProgressShow(const QString& caption, int max) override;
     void ProgressStep() override;
     void ProgressClose() override;
+    bool CancelRequested() override;
     bool VerifyPassword() override;
 
 private:
     QPointer<frmMain> m_main;
     int m_busyDepth = 0;
+    QElapsedTimer m_sinceEvents; // CancelRequested lets the progress window see its button this often
 };

@@ -77,13 +77,14 @@ QString clsCatalog::PlugInPath() const
     return QCoreApplication::applicationDirPath() + QStringLiteral("/Categories");
 }
 
-void clsCatalog::OpenCatalog(clsFile file)
+void clsCatalog::OpenCatalog(clsFile file, Database::OpenMode mode)
 {
     m_lastOpenError = {};
+    const bool readOnly = mode == Database::OpenMode::ReadOnly;
     Ui().ProcessEvents();
     if (file.Extension().compare(QLatin1String("kxo"), Qt::CaseInsensitive) == 0) {
         const QString renamed = file.Path(QStringLiteral("kst"));
-        if (QFile::exists(renamed) || !QFile::rename(file.Path(), renamed)) {
+        if (readOnly || QFile::exists(renamed) || !QFile::rename(file.Path(), renamed)) {
             // Renaming over an existing catalog would destroy it; say why nothing opened instead.
             m_lastOpenError = {DbErrorNumber::FileExists,
                                QStringLiteral("The file '%1' could not be renamed to '%2'.").arg(file.Path(), renamed)};
@@ -98,33 +99,33 @@ void clsCatalog::OpenCatalog(clsFile file)
     BusyPointer busy;
     if (m_loaded)
         SetLoaded(false);
-    Result<std::unique_ptr<Database>> opened = Database::Open(file.Path());
-    if (!opened) {
-        m_lastOpenError = opened.error();
-        Ui().ShowMessage(
-            QStringLiteral("The catalog '%1' could not be opened.\n\n%2").arg(file.Path(), opened.error().message));
-        return;
-    }
+    Result<std::unique_ptr<Database>> opened = Database::Open(file.Path(), Database::DefaultBusyTimeoutMs, mode);
+    if (!opened)
+        return RefuseOpen(file.Path(), opened.error());
     m_database = std::move(opened.value());
     File = file;
-    if (!modDBOperations::ItemExists(m_database->TableNames(), QStringLiteral("Catalog"))) {
+    if (!modDBOperations::ItemExists(m_database->TableNames(), QStringLiteral("Catalog")) && !readOnly) {
         const DbError created = modDBCreation::CreateCatalogTable(*m_database);
         const QVariant version = modDBOperations::ReadProperty(m_database.get(), {}, modDBOperations::KindInteger,
                                                                QStringLiteral("ProgramDataVersion"));
         const DbError versionWritten = created.ok() ? SetSetting(DataVersion, version.toInt()) : DbError{};
-        if (!created.ok() || !versionWritten.ok()) {
-            m_lastOpenError = !created.ok() ? created
-                                            : DbError{DbErrorNumber::CannotOpenFile,
-                                                      QStringLiteral("The settings could not be written.")};
-            Ui().ShowMessage(QStringLiteral("The catalog '%1' could not be opened.\n\n%2")
-                                 .arg(file.Path(), m_lastOpenError.message));
-            CloseDatabase();
-            return;
-        }
+        if (!created.ok() || !versionWritten.ok())
+            return RefuseOpen(file.Path(), !created.ok()
+                                               ? created
+                                               : DbError{DbErrorNumber::CannotOpenFile,
+                                                         QStringLiteral("The settings could not be written.")});
     }
+    // Read-only, what is missing now stays missing; otherwise the upgrade below adds what older catalogs lack.
+    if (readOnly)
+        if (const DbError missing = MissingTables(); !missing.ok())
+            return RefuseOpen(file.Path(), missing);
     SetLoaded(true);
 
     if (Setting(DataVersion).toInt() < CurrentDataVersion) {
+        if (readOnly)
+            return RefuseOpen(file.Path(),
+                              {DbErrorNumber::CannotOpenFile,
+                               QStringLiteral("The catalog needs to be upgraded; open it in Kestrowan first.")});
         Ui().ShowMessage(QStringLiteral("This catalog needs to be upgraded to a newer version to support additional "
                                         "features of the software."));
         Ui().ProcessEvents();
@@ -134,6 +135,9 @@ void clsCatalog::OpenCatalog(clsFile file)
             return;
         }
     }
+    if (!readOnly)
+        if (const DbError missing = MissingTables(); !missing.ok())
+            return RefuseOpen(file.Path(), missing);
 
     m_categories = LoadCategories(m_database.get());
     Ui().ProgressShow(QStringLiteral("Opening Catalog..."), m_categories.Count() + 2);
@@ -154,6 +158,44 @@ void clsCatalog::OpenCatalog(clsFile file)
         m_lastOpenError = {3029, QStringLiteral("Invalid password on password protected data.")};
         SetLoaded(false);
     }
+}
+
+void clsCatalog::RefuseOpen(const QString& path, const DbError& error)
+{
+    m_lastOpenError = error;
+    Ui().ShowMessage(QStringLiteral("The catalog '%1' could not be opened.\n\n%2").arg(path, error.message));
+    if (m_loaded)
+        SetLoaded(false);
+    else
+        CloseDatabase();
+}
+
+DbError clsCatalog::MissingTables() const
+{
+    const QStringList tables = m_database->TableNames();
+    QStringList missing;
+    for (const char* system : {"Catalog", "Categories", "Tree", "Columns"})
+        if (!modDBOperations::ItemExists(tables, QLatin1String(system)))
+            missing << QLatin1String(system);
+    // A category whose items table is gone would show as empty, as if its items had been deleted.
+    if (!missing.contains(QLatin1String("Categories"))) {
+        Result<std::unique_ptr<Recordset>> rows = m_database->OpenRecordset(
+            QStringLiteral("SELECT [ID],[Name] FROM [Categories] ORDER BY [ID]"), RecordsetType::ForwardOnly, true);
+        if (!rows)
+            return rows.error();
+        DbError moved;
+        for (Recordset& rs = *rows.value(); moved.ok() && !rs.Eof(); moved = rs.MoveNext())
+            if (!modDBOperations::ItemExists(tables, QStringLiteral("ktbl") + rs.Value(0).toString()))
+                missing << QStringLiteral("ktbl%1 (the items of the category '%2')")
+                               .arg(rs.Value(0).toString(), rs.Value(1).toString());
+        if (!moved.ok())
+            return moved;
+    }
+    if (missing.isEmpty())
+        return {};
+    return {
+        DbErrorNumber::CannotOpenFile,
+        QStringLiteral("The catalog is damaged: it has no table %1.").arg(missing.join(QStringLiteral(", no table ")))};
 }
 
 void clsCatalog::SetLoaded(bool loaded)
@@ -242,6 +284,9 @@ QString clsCatalog::SettingDefault(int setting) const
 
 void clsCatalog::EnsureSettingsRow()
 {
+    // A catalog opened for reading keeps its file as it is; the settings' defaults stand in for a missing row.
+    if (m_database->readOnly())
+        return;
     if (modDBOperations::QueryCount(QStringLiteral("SELECT COUNT(*) FROM [Catalog]"), m_database.get()) != 0)
         return;
     Result<std::unique_ptr<Recordset>> table =

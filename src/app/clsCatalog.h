@@ -51,7 +51,8 @@ public:
     bool Loaded() const { return m_loaded; }
     // True runs the steps of entering the open state; false runs the close sequence.
     void SetLoaded(bool loaded);
-    void OpenCatalog(clsFile file);
+    // ReadOnly opens for looking only: nothing is created, upgraded or recorded in the file.
+    void OpenCatalog(clsFile file, Database::OpenMode mode = Database::OpenMode::ReadWrite);
     // Why the last OpenCatalog left the catalog closed (empty when it opened or was ignored).
     const DbError& lastOpenError() const { return m_lastOpenError; }
 
@@ -99,6 +100,10 @@ private:
     void RunCloseSequence();
     QString SettingDefault(int setting) const;
     void EnsureSettingsRow();
+    // Error 3049 naming the system tables and category tables the file lacks; none when it has them all.
+    DbError MissingTables() const;
+    // Shows why the catalog did not open, remembers it and closes what was opened.
+    void RefuseOpen(const QString& path, const DbError& error);
 
     std::unique_ptr<Database> m_database;
     Categories m_categories;

@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 QPointer<frmProgress> frmProgress::s_instance;
@@ -18,6 +19,14 @@ frmProgress::frmProgress(QWidget* owner) : QDialog(owner)
     m_bar->setMinimumWidth(320);
     m_bar->setTextVisible(false);
     layout->addWidget(m_bar);
+    // The engine asks for a cancel while its statements run and stops them.
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel->setObjectName(QStringLiteral("cancelButton"));
+    layout->addWidget(cancel, 0, Qt::AlignRight);
+    connect(cancel, &QPushButton::clicked, this, [this, cancel] {
+        m_cancelRequested = true;
+        cancel->setEnabled(false);
+    });
     m_caption->hide();
 }
 
@@ -40,6 +49,9 @@ void frmProgress::SetMax(int max)
 {
     m_bar->setRange(0, std::max(1, max));
     m_bar->setValue(0);
+    m_cancelRequested = false;
+    if (auto* cancel = findChild<QPushButton*>(QStringLiteral("cancelButton")))
+        cancel->setEnabled(true);
 }
 
 int frmProgress::Max() const

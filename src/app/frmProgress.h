@@ -21,10 +21,13 @@ public:
     int Max() const;
     int Value() const;
     void Step();
+    // Whether Cancel was pressed since the bar was last set up.
+    bool CancelRequested() const { return m_cancelRequested; }
 
 private:
     explicit frmProgress(QWidget* owner);
     QLabel* m_caption;
     QProgressBar* m_bar;
+    bool m_cancelRequested = false;
     static QPointer<frmProgress> s_instance;
 };

@@ -20,10 +20,12 @@ int CliContext::Fail(const QString& message)
 
 int CliContext::Fail(const DbError& error)
 {
-    return Fail(QStringLiteral("Error %1: %2").arg(error.number).arg(error.message));
+    const QString& message =
+        error.number == DbErrorNumber::Cancelled && !stoppedMessage.isEmpty() ? stoppedMessage : error.message;
+    return Fail(QStringLiteral("Error %1: %2").arg(error.number).arg(message));
 }
 
-bool CliContext::OpenCatalog(const QString& path)
+bool CliContext::OpenCatalog(const QString& path, Database::OpenMode mode)
 {
     const QFileInfo info(path);
     if (!info.exists()) {
@@ -35,7 +37,7 @@ bool CliContext::OpenCatalog(const QString& path)
         Fail(QStringLiteral("'%1' is not a catalog file: catalog files end in .kst.").arg(path));
         return false;
     }
-    Catalog().OpenCatalog(file);
+    Catalog().OpenCatalog(file, mode);
     if (!Catalog().Loaded()) {
         if (!ui.reported())
             Fail(QStringLiteral("The catalog '%1' could not be opened.").arg(path));
@@ -102,9 +104,9 @@ int Fail(Context& c, const QString& message)
     return c.Fail(message);
 }
 
-bool OpenCatalog(Context& c, const QString& path)
+bool OpenCatalog(Context& c, const QString& path, Database::OpenMode mode = Database::OpenMode::ReadWrite)
 {
-    return c.OpenCatalog(path);
+    return c.OpenCatalog(path, mode);
 }
 
 int Create(Context& c)
@@ -122,7 +124,7 @@ int Create(Context& c)
 
 int Info(Context& c)
 {
-    if (!OpenCatalog(c, c.args.value(1)))
+    if (!OpenCatalog(c, c.args.value(1), Database::OpenMode::ReadOnly))
         return 1;
     clsCatalog& catalog = Catalog();
     c.out << "Data version\t" << catalog.Setting(clsCatalog::DataVersion) << '\n';
@@ -142,7 +144,7 @@ int Info(Context& c)
 
 int Schema(Context& c)
 {
-    if (!OpenCatalog(c, c.args.value(1)))
+    if (!OpenCatalog(c, c.args.value(1), Database::OpenMode::ReadOnly))
         return 1;
     Database* db = Catalog().database();
     for (const QString& name : db->TableNames()) {
@@ -167,12 +169,26 @@ int Schema(Context& c)
 
 int Sql(Context& c)
 {
-    const QString statement = c.args.mid(2).join(QLatin1Char(' ')).trimmed();
+    QStringList words = c.args.mid(2);
+    int timeout = 0;
+    if (words.value(0) == QLatin1String("--timeout")) {
+        bool whole = false;
+        timeout = words.value(1).toInt(&whole);
+        if (!whole || timeout <= 0)
+            return Fail(c, QStringLiteral("--timeout takes a whole number of seconds greater than 0."));
+        words = words.mid(2);
+    }
+    const QString statement = words.join(QLatin1Char(' ')).trimmed();
     if (statement.isEmpty())
         return Fail(c, QStringLiteral("Give the statement to run after the catalog's path."));
     if (!OpenCatalog(c, c.args.value(1)))
         return 1;
     Database* db = Catalog().database();
+    if (timeout > 0) {
+        db->StopAfter(timeout, c.clock);
+        c.stoppedMessage =
+            QStringLiteral("The statement was stopped after %1 seconds; it changed nothing.").arg(timeout);
+    }
     const Result<JetSql::Translated> translated = JetSql::Translate(statement);
     if (!translated)
         return c.Fail(translated.error());
@@ -196,8 +212,8 @@ int Sql(Context& c)
 int Compact(Context& c)
 {
     const QString path = c.args.value(1);
-    if (!QFileInfo(path).isFile())
-        return Fail(c, QStringLiteral("The file '%1' does not exist.").arg(path));
+    if (DbError error = Database::CheckCatalogPath(path); !error.ok())
+        return Fail(c, error.message);
     DbError error;
     if (!modDBOperations::CompactCatalogFile(clsFile(QFileInfo(path).absoluteFilePath()), &error))
         return Fail(c, error.message.isEmpty() ? QStringLiteral("'%1' cannot be compacted.").arg(path) : error.message);
@@ -216,7 +232,10 @@ const std::vector<CliCommand>& CatalogCommands()
         {"schema", 2, Schema,
          "schema PATH             every table's fields: table, field, type, size, zero-length, required,\n"
          "                        auto-increment, index, default value (tab-separated)"},
-        {"sql", 3, Sql, "sql PATH STATEMENT      run one statement of the catalog's SQL dialect; a SELECT prints rows"},
+        {"sql", 3, Sql,
+         "sql PATH [--timeout SECONDS] STATEMENT\n"
+         "                        run one statement of the catalog's SQL dialect; a SELECT prints rows;\n"
+         "                        a statement still running after SECONDS stops and changes nothing"},
         {"compact", 2, Compact, "compact PATH            repair and compact a catalog"},
     };
     return commands;

@@ -14,13 +14,17 @@ struct CliContext {
     QTextStream& out;
     QTextStream& err;
     CliUserInterface& ui;
+    Database::Clock clock;
+    // Replaces the engine's message for a statement that was stopped (error 3059), which does not know why.
+    QString stoppedMessage;
 
     // Prints the message on standard error and gives the failing exit code.
     int Fail(const QString& message);
     // Fail with an engine error: its number and message.
     int Fail(const DbError& error);
     // Opens the catalog as the program does (upgrade, settings row, password); false after saying why.
-    bool OpenCatalog(const QString& path);
+    // The reading commands open it ReadOnly, so that they leave the file exactly as it was.
+    bool OpenCatalog(const QString& path, Database::OpenMode mode = Database::OpenMode::ReadWrite);
     // Prints the header and one tab-separated line per row; 1 when reading a row failed.
     int PrintRows(Recordset& rows, const QStringList& header);
 };

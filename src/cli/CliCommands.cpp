@@ -27,11 +27,11 @@ const CliCommand* Find(const QString& name)
 }
 } // namespace
 
-int RunCli(const QStringList& arguments, QTextStream& out, QTextStream& err)
+int RunCli(const QStringList& arguments, QTextStream& out, QTextStream& err, Database::Clock clock)
 {
     CliUserInterface ui(err);
     SetUi(&ui);
-    CliContext c{arguments, out, err, ui};
+    CliContext c{arguments, out, err, ui, std::move(clock), {}};
     int result = 0;
     const QString name = arguments.value(0);
     if (name == QLatin1String("--help") || name == QLatin1String("-h") || name == QLatin1String("help")) {

@@ -141,7 +141,7 @@ int AddColumn(Context& c)
 
 int Columns(Context& c)
 {
-    if (!c.OpenCatalog(c.args.value(1)))
+    if (!c.OpenCatalog(c.args.value(1), Database::OpenMode::ReadOnly))
         return 1;
     Category* category = FindCategory(c, c.args.value(2));
     if (!category)
@@ -215,6 +215,8 @@ int SetCriteria(Context& c)
         const QString value = criteria.at(i + 2);
         if (value.contains(QLatin1Char('\r')) || value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\t')))
             return c.Fail(QStringLiteral("A criterion's value cannot hold tabs or line breaks."));
+        if (DbError error = clsQuery::CheckValue(value, Catalog().database()); !error.ok())
+            return c.Fail(error);
         query.Add(column, condition, value);
     }
     if (query.Count() == 0) {
@@ -231,7 +233,7 @@ int SetCriteria(Context& c)
 
 int List(Context& c)
 {
-    if (!c.OpenCatalog(c.args.value(1)))
+    if (!c.OpenCatalog(c.args.value(1), Database::OpenMode::ReadOnly))
         return 1;
     Subject subject;
     if (!FindSubject(c, c.args.value(2), false, &subject))

@@ -2,9 +2,9 @@
 #include "app/clsCatalog.h"
 #include "app/frmMain.h"
 #include "app/modFileAssociation.h"
-#include "app/modFileOperations.h"
 
 #include <QApplication>
+#include <QFileInfo>
 
 int main(int argc, char* argv[])
 {
@@ -22,9 +22,11 @@ int main(int argc, char* argv[])
 
     // The whole command line is one path, as the desktop hands over an unquoted file name.
     const QString path = modFileAssociation::StartupPathFromArguments(QCoreApplication::arguments());
-    if (!path.isEmpty() && modFileOperations::FileExists(path))
+    // Anything there is opened, so that a folder or a damaged file is reported rather than passed over; the
+    // open dialog then offers another.
+    if (!path.isEmpty() && QFileInfo::exists(path))
         Catalog().OpenCatalog(clsFile(path));
-    else
+    if (!Catalog().Loaded())
         main.ShowOpenDialog();
 
     const int result = QApplication::exec();

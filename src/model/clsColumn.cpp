@@ -52,7 +52,9 @@ DbError clsColumn::AssignField(const FieldDef& field, Category* category)
 
     DbError error;
     if (modDBOperations::QueryCount(QStringLiteral("SELECT COUNT(*) FROM [Columns]") + where, db) == 0) {
-        if (db) {
+        // Read-only, the settings row is not added: the column keeps its defaults in memory.
+        const bool writable = db && !db->readOnly();
+        if (writable) {
             const Result<int> added = db->Execute(QStringLiteral("INSERT INTO [Columns] ([CID],[Name]) VALUES (") +
                                                   QString::number(category->ID()) + QStringLiteral(",'") +
                                                   Quoted(field.name) + QStringLiteral("');"));
@@ -64,8 +66,12 @@ DbError clsColumn::AssignField(const FieldDef& field, Category* category)
             modDBOperations::ReadProperty(db, {category->DBName(), field.name}, modDBOperations::KindInteger,
                                           clsCatalog::Property_ColumnType)
                 .toInt();
-        if (error.ok() && (legacyType == People || legacyType == AutoComplete || legacyType == InternetFile))
-            error = SetColumnType(legacyType);
+        if (legacyType == People || legacyType == AutoComplete || legacyType == InternetFile) {
+            if (!writable)
+                m_storedType = legacyType;
+            else if (error.ok())
+                error = SetColumnType(legacyType);
+        }
     }
 
     if (db) {

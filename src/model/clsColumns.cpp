@@ -8,7 +8,8 @@
 DbError clsColumns::SetCategory(Category* category)
 {
     m_category = category;
-    if (!category || !category->database())
+    // A catalog opened for reading is left as it is; its columns then show their settings' defaults.
+    if (!category || !category->database() || category->database()->readOnly())
         return {};
     return modDBCreation::CreateColumnsTable(*category->database());
 }

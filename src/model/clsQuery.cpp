@@ -105,7 +105,9 @@ QString clsQuery::SQLString(bool softQuery)
         return !modDBOperations::ItemExists(fields, item.Column());
     };
     const bool dropped = std::erase_if(m_items, stale) > 0;
-    if (dropped || m_staleOnRead) {
+    const Database* db = Catalog().database();
+    // A catalog opened for reading is not tidied: it stays as it is.
+    if ((dropped || m_staleOnRead) && db && !db->readOnly()) {
         m_staleOnRead = false;
         // Tidying only: the criteria in memory are already right, and the next save writes them anyway.
         static_cast<void>(WriteData());
@@ -250,6 +252,9 @@ DbError clsQuery::WriteData() const
         return {};
     if (!db)
         return {DbErrorNumber::NotOpen, QStringLiteral("No catalog is open.")};
+    for (const clsQueryItem& item : m_items)
+        if (DbError error = CheckValue(item.Value().toString(), db); !error.ok())
+            return error;
     Result<std::unique_ptr<Recordset>> row = db->OpenRecordset(
         QStringLiteral("SELECT [Criteria] FROM [Tree] WHERE [ID] = ") + QString::number(m_subject.TreeID()),
         RecordsetType::Dynaset);
@@ -265,4 +270,19 @@ DbError clsQuery::WriteData() const
         return error;
     }
     return rs.Update();
+}
+
+DbError clsQuery::CheckValue(const QString& value, Database* db)
+{
+    if (!db)
+        return {DbErrorNumber::NotOpen, QStringLiteral("No catalog is open.")};
+    // The pattern is the value between two wildcards.
+    const int longest = sqlite3_limit(db->handle(), SQLITE_LIMIT_LIKE_PATTERN_LENGTH, -1) - 2;
+    const qsizetype length = value.toUtf8().size();
+    if (length <= longest)
+        return {};
+    return {DbErrorNumber::FieldTooSmall,
+            QStringLiteral("A criterion's value is too long: %1 bytes, and the most a criterion can search for is %2.")
+                .arg(length)
+                .arg(longest)};
 }

@@ -14,6 +14,8 @@
 //
 // Stored form: one record per criterion, records separated by CR with none after the last; a record is
 // "Field" LF column TAB "Condition" LF number TAB "Value" LF value. Two characters or fewer mean none.
+class Database;
+
 class clsQuery
 {
 public:
@@ -51,8 +53,11 @@ public:
     // Replaces the criteria by the stored ones; records naming a column that is gone, and damaged
     // records, are skipped.
     void ReadData();
-    // Stores the criteria for the subject.
+    // Stores the criteria for the subject; refuses them whole when a value fails CheckValue.
     DbError WriteData() const;
+    // Refuses a value longer than the longest pattern SQLite's LIKE accepts: stored, it would make every
+    // later reading of the subject fail.
+    static DbError CheckValue(const QString& value, Database* db);
     // The stored form of the criteria.
     QString CriteriaText() const;
 

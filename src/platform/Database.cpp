@@ -5,10 +5,14 @@
 #include "platform/Recordset.h"
 #include "platform/SqlFunctions.h"
 #include "platform/SqliteValues.h"
+#include "platform/UserInterface.h"
 
 #include <QFileInfo>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <chrono>
 
 namespace
 {
@@ -30,9 +34,35 @@ const char* const MetadataSchema[] = {
 };
 } // namespace
 
-Database::Database(SqlitePtr db, QString path)
-    : m_db(std::move(db)), m_path(std::move(path)), m_statements(std::make_unique<StatementCache>(m_db.get()))
+Database::Database(SqlitePtr db, QString path, bool readOnly)
+    : m_db(std::move(db)), m_path(std::move(path)), m_statements(std::make_unique<StatementCache>(m_db.get())),
+      m_readOnly(readOnly)
 {
+    // Every few thousand steps, so that a cancel or a time limit stops a long statement without slowing short ones.
+    constexpr int StepsBetweenChecks = 4000;
+    sqlite3_progress_handler(m_db.get(), StepsBetweenChecks, &Database::ShouldStop, this);
+}
+
+void Database::StopAfter(int seconds, Clock clock)
+{
+    if (seconds <= 0) {
+        m_clock = {};
+        return;
+    }
+    m_clock = clock ? std::move(clock) : Clock([] {
+        return qint64(
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+                .count());
+    });
+    m_deadline = m_clock() + qint64(seconds) * 1000;
+}
+
+int Database::ShouldStop(void* database)
+{
+    const auto* self = static_cast<const Database*>(database);
+    if (Ui().CancelRequested())
+        return 1;
+    return self->m_clock && self->m_clock() >= self->m_deadline ? 1 : 0;
 }
 
 Database::~Database()
@@ -127,15 +157,55 @@ Result<std::unique_ptr<Database>> Database::Create(const QString& path)
     return db;
 }
 
-Result<std::unique_ptr<Database>> Database::Open(const QString& path, int busyTimeoutMs)
+DbError Database::CheckCatalogPath(const QString& path)
 {
-    const QFileInfo info(path);
-    if (!info.exists())
-        return DbError{DbErrorNumber::FileNotFound, QStringLiteral("The file '%1' cannot be found.").arg(path)};
-    if (!info.isFile() || info.size() == 0)
-        return DbError{DbErrorNumber::CannotOpenFile,
-                       QStringLiteral("The file '%1' is empty or is not a file.").arg(path)};
-    Result<SqlitePtr> handle = OpenHandle(path, SQLITE_OPEN_READWRITE, busyTimeoutMs);
+    struct stat status {
+    };
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return {DbErrorNumber::FileNotFound, QStringLiteral("The file '%1' cannot be found.").arg(path)};
+    const char* kind = S_ISDIR(status.st_mode)                              ? "a folder"
+                       : S_ISFIFO(status.st_mode)                           ? "a named pipe"
+                       : S_ISSOCK(status.st_mode)                           ? "a socket"
+                       : S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode) ? "a device"
+                       : !S_ISREG(status.st_mode)                           ? "not a regular file"
+                       : status.st_size == 0                                ? "empty"
+                                                                            : nullptr;
+    if (kind)
+        return {DbErrorNumber::CannotOpenFile,
+                QStringLiteral("'%1' is %2, not a catalog file.").arg(path, QLatin1String(kind))};
+    return {};
+}
+
+DbError Database::CheckUnfinishedChange(const QString& path, bool readOnly)
+{
+    // A journal left by a change that never finished is undone by SQLite when the file is next opened, which
+    // writes the catalog and removes the journal beside it.
+    const QString journal = path + QStringLiteral("-journal");
+    if (QFileInfo(journal).size() == 0)
+        return {};
+    if (readOnly)
+        return {DbErrorNumber::CannotOpenFile,
+                QStringLiteral("The catalog '%1' has an unfinished change (in '%2'); open it in Kestrowan to undo "
+                               "the change before reading it.")
+                    .arg(path, journal)};
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QFileInfo(folder).isWritable())
+        return {DbErrorNumber::ReadOnly,
+                QStringLiteral("The folder '%1' is read-only, and the catalog '%2' has an unfinished change that can "
+                               "only be undone where its journal can be removed: make the folder writable, or copy "
+                               "the catalog together with '%3' to a folder that is.")
+                    .arg(folder, path, journal)};
+    return {};
+}
+
+Result<std::unique_ptr<Database>> Database::Open(const QString& path, int busyTimeoutMs, OpenMode mode)
+{
+    if (DbError error = CheckCatalogPath(path); !error.ok())
+        return error;
+    const bool readOnly = mode == OpenMode::ReadOnly;
+    if (DbError error = CheckUnfinishedChange(path, readOnly); !error.ok())
+        return error;
+    Result<SqlitePtr> handle = OpenHandle(path, readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE, busyTimeoutMs);
     if (!handle)
         return DbError{DbErrorNumber::CannotOpenFile,
                        QStringLiteral("The file '%1' cannot be opened: %2").arg(path, handle.error().message)};
@@ -159,10 +229,17 @@ Result<std::unique_ptr<Database>> Database::Open(const QString& path, int busyTi
     const int version = PragmaInt(handle->get(), "PRAGMA user_version", &rc);
     if (rc != SQLITE_OK)
         return unreadable(rc);
-    if (version < EngineFormatVersion)
+    if (version < EngineFormatVersion) {
+        // Converting writes the file, which a read-only opening promises not to do.
+        if (readOnly)
+            return DbError{DbErrorNumber::ReadOnly,
+                           QStringLiteral("The catalog '%1' was written by an older version and must be opened in "
+                                          "Kestrowan once, to be brought up to date, before it can be read here.")
+                               .arg(path)};
         if (DbError error = ConvertToCatalogCollation(handle->get(), path, EngineFormatVersion); !error.ok())
             return error;
-    return std::unique_ptr<Database>(new Database(std::move(handle.value()), path));
+    }
+    return std::unique_ptr<Database>(new Database(std::move(handle.value()), path, readOnly));
 }
 
 DbError Database::Prepare(const QString& sqliteSql, CachedStatement* statement)

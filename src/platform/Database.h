@@ -46,11 +46,27 @@ public:
 
     // Makes a new, empty catalog-format file; refuses a path that exists.
     static Result<std::unique_ptr<Database>> Create(const QString& path);
+    // ReadOnly is for readers that must leave the file as it is, byte for byte: SQLite itself refuses every
+    // write, and a damaged file (or one with an unfinished change) is reported rather than mended.
+    enum class OpenMode { ReadWrite, ReadOnly };
+
     // Opens a catalog-format file. Missing, empty, damaged and foreign files are refused with error 3049
     // (3024 when missing) and left as they were; a file another program holds locked, with 3045.
-    static Result<std::unique_ptr<Database>> Open(const QString& path, int busyTimeoutMs = DefaultBusyTimeoutMs);
+    static Result<std::unique_ptr<Database>> Open(const QString& path, int busyTimeoutMs = DefaultBusyTimeoutMs,
+                                                  OpenMode mode = OpenMode::ReadWrite);
+
+    // Why the path cannot be a catalog file (missing 3024; a folder, pipe, device or empty file 3049); none
+    // when it is a regular file with something in it.
+    static DbError CheckCatalogPath(const QString& path);
+
+    // Milliseconds of a steady clock. Tests give their own, so that none waits on the real one.
+    using Clock = std::function<qint64()>;
+    // Statements still running `seconds` from now (by the clock, the steady system clock when none is given)
+    // stop with error 3059, as they do when Ui().CancelRequested(); 0 takes the limit away.
+    void StopAfter(int seconds, Clock clock = {});
 
     QString path() const { return m_path; }
+    bool readOnly() const { return m_readOnly; }
     bool isOpen() const { return m_db != nullptr; }
     void Close();
 
@@ -101,12 +117,18 @@ public:
 private:
     friend class Recordset;
     friend class Transaction;
-    explicit Database(SqlitePtr db, QString path);
+    Database(SqlitePtr db, QString path, bool readOnly = false);
     // Brings a catalog written when the engine replaced SQLite's NOCASE over to KST_NOCASE, in one transaction,
     // and records formatVersion in it. A file that cannot be written is refused unchanged.
     static DbError ConvertToCatalogCollation(sqlite3* db, const QString& path, int formatVersion);
     // Error 3265 naming the table, field or index that is not there.
     static DbError NotFound(const QString& what);
+    // Refuses a file whose journal holds an unfinished change that opening it would undo in place: always when
+    // opening read-only, which must leave the file as it is; otherwise when the folder is read-only, where
+    // undoing it cannot finish.
+    static DbError CheckUnfinishedChange(const QString& path, bool readOnly);
+    // SQLite's progress handler: non-zero stops the running statement.
+    static int ShouldStop(void* database);
 
     DbError Prepare(const QString& sqliteSql, CachedStatement* statement);
     DbError RunSqlite(const QString& sqliteSql, const QVariantList& params = {});
@@ -129,6 +151,9 @@ private:
     mutable QHash<QString, TableDef> m_tables; // by case-folded name
     QSet<Recordset*> m_recordsets;             // open result sets, closed with the database
     int m_transactionDepth = 0;
+    bool m_readOnly = false;
+    Clock m_clock;
+    qint64 m_deadline = 0; // by m_clock, when it is set
 };
 
 // Runs a block atomically: commits when told to, rolls back otherwise (on every way out).

@@ -31,6 +31,7 @@ constexpr int UpdateWithoutEdit = 3020; // Update or a field write without AddNe
 constexpr int ReadOnly = 3027;          // the result set or database is read-only
 constexpr int NotOpen = 3420;           // the database or result set is closed
 constexpr int FileExists = 3204;        // a file to be created exists already
+constexpr int Cancelled = 3059;         // a statement stopped by a cancel request or a time limit
 constexpr int Io = 3043;                // a disk or file-system failure
 constexpr int Unexpected = 3000;        // anything else the underlying library reports
 } // namespace DbErrorNumber

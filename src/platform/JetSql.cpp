@@ -217,7 +217,8 @@ public:
 
     Result<Translated> run()
     {
-        matchParentheses();
+        if (DbError error = matchParentheses(); !error.ok())
+            return error;
         decideParameterisation();
         Level top;
         QString sql = emit(0, int(m_tokens.size()), top);
@@ -268,12 +269,18 @@ private:
         return i;
     }
 
-    void matchParentheses()
+    DbError matchParentheses()
     {
         m_match.assign(m_tokens.size(), -1);
         std::vector<int> open;
         for (int i = 0; i < int(m_tokens.size()); ++i) {
             if (isPunct(i, "(")) {
+                if (int(open.size()) == MaxNestingDepth)
+                    return SyntaxError(
+                        QStringLiteral("The statement is nested too deeply (more than %1 levels of parentheses) in "
+                                       "query expression '%2'.")
+                            .arg(MaxNestingDepth)
+                            .arg(Excerpt(m_sql, m_tokens[i].begin)));
                 open.push_back(i);
             } else if (isPunct(i, ")") && !open.empty()) {
                 m_match[open.back()] = i;
@@ -281,6 +288,7 @@ private:
                 open.pop_back();
             }
         }
+        return DbError::None();
     }
 
     void decideParameterisation()
@@ -584,6 +592,8 @@ private:
 
 Result<Translated> TranslateText(const QString& jetSql, bool parameterize)
 {
+    if (DbError error = RefuseNulCharacter(jetSql); !error.ok())
+        return error;
     std::vector<Token> tokens;
     if (const DbError error = Tokenize(jetSql, tokens); !error.ok())
         return error;
@@ -669,6 +679,14 @@ Result<Translated> Translate(const QString& jetSql, bool parameterize)
     if (result)
         cache.insert(jetSql, result.value());
     return result;
+}
+
+DbError RefuseNulCharacter(QStringView sql)
+{
+    const qsizetype at = sql.indexOf(QChar(u'\0'));
+    if (at < 0)
+        return DbError::None();
+    return SyntaxError(QStringLiteral("The statement contains a NUL character (at position %1).").arg(at + 1));
 }
 
 QString QuoteIdentifier(QStringView name)

@@ -26,8 +26,17 @@ struct Translated {
 // A "..." is a text literal in this dialect, never a quoted name.
 // Unreadable statements (an unterminated text, [name] or #date#, an invalid date, a second statement)
 // give DbErrorNumber::SyntaxError.
+// Deeper nesting of parentheses (and so of function calls) is refused as a syntax error: the translator
+// recurses once a level, and a statement nested thousands deep would otherwise exhaust the stack.
+constexpr int MaxNestingDepth = 200;
+
 Result<Translated> Translate(const QString& jetSql);
 Result<Translated> Translate(const QString& jetSql, bool parameterize);
+
+// A syntax error for text that holds a NUL character, which SQLite would read as the end of the statement
+// and so run only the part before it (a DELETE would lose its WHERE). Every statement is checked before
+// SQLite sees it.
+DbError RefuseNulCharacter(QStringView sql);
 
 // "name" with every " doubled: the way every SQLite identifier of the program is quoted.
 QString QuoteIdentifier(QStringView name);

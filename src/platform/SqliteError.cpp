@@ -37,6 +37,8 @@ DbError SqliteError(sqlite3* db, int rc)
     case SQLITE_IOERR:
     case SQLITE_FULL:
         return {Io, QStringLiteral("A disk or file error occurred: %1").arg(text)};
+    case SQLITE_INTERRUPT:
+        return {Cancelled, QStringLiteral("The statement was stopped before it finished; it changed nothing.")};
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
         return {3008, QStringLiteral("The table or file is in use: %1").arg(text)};

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/JetSql.h"
 #include "platform/SqliteHandles.h"
 #include "platform/SqliteValues.h"
 #include "platform/StatementCache.h"
@@ -12,6 +13,8 @@ namespace SqliteStatement
 
 inline DbError Prepare(sqlite3* db, const QString& sql, StatementPtr* statement)
 {
+    if (DbError refused = JetSql::RefuseNulCharacter(sql); !refused.ok())
+        return refused;
     sqlite3_stmt* raw = nullptr;
     const QByteArray utf8 = sql.toUtf8();
     const int rc = sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &raw, nullptr);

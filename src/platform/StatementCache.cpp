@@ -1,5 +1,7 @@
 #include "platform/StatementCache.h"
 
+#include "platform/JetSql.h"
+
 CachedStatement::CachedStatement(CachedStatement&& other) noexcept : m_cache(other.m_cache), m_stmt(other.m_stmt)
 {
     other.m_cache = nullptr;
@@ -33,6 +35,11 @@ void CachedStatement::release()
 
 CachedStatement StatementCache::acquire(const QString& sql, DbError* error)
 {
+    if (DbError refused = JetSql::RefuseNulCharacter(sql); !refused.ok()) {
+        if (error)
+            *error = std::move(refused);
+        return {};
+    }
     std::vector<Entry>& entries = m_entries[sql];
     for (Entry& entry : entries) {
         if (!entry.inUse) {

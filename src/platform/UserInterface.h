@@ -21,6 +21,9 @@ public:
     virtual void ProgressShow(const QString& caption, int max) = 0;
     virtual void ProgressStep() = 0;
     virtual void ProgressClose() = 0;
+    // Whether the person asked to stop the long work under way (the progress window's Cancel). The engine
+    // asks while a statement runs and stops it with error 3059.
+    virtual bool CancelRequested() { return false; }
 
     // Asks for the user name and password of a protected catalog; false refuses the catalog.
     virtual bool VerifyPassword() = 0;

@@ -1,11 +1,14 @@
 #include "CatalogFixture.h"
 
+#include "app/GuiUserInterface.h"
 #include "app/frmMain.h"
 #include "app/frmMessage.h"
+#include "app/frmProgress.h"
 #include "platform/UserSettings.h"
 
 #include <QAction>
 #include <QMenu>
+#include <QPushButton>
 #include <QSettings>
 #include <QSplitter>
 #include <QToolButton>
@@ -29,6 +32,7 @@ private Q_SLOTS:
     void closeButtonHidesTheEditorPane();
     void commandsFollowTheCatalogState();
     void menusHaveTheirEntries();
+    void progressWindowCancelStopsAStatement();
 
 private:
     static QString Stored(const CatalogFixture& fx, const QString& key);
@@ -226,6 +230,30 @@ void TestFrmMain::menusHaveTheirEntries()
     window.Command("Advanced Search...")->trigger();
     QCOMPARE(frmMessage::ShownMessagesForTesting(),
              QStringList{"Please make sure a category or subject is selected before searching"});
+}
+
+// The progress window's Cancel reaches the engine, which stops the statement it is running.
+void TestFrmMain::progressWindowCancelStopsAStatement()
+{
+    CatalogFixture fx;
+    auto created = Database::Create(fx.path("work.kst"));
+    QVERIFY(created);
+    GuiUserInterface ui(nullptr);
+    SetUi(&ui);
+    ui.ProgressShow("Working", 3);
+    auto* cancel = frmProgress::Instance(nullptr)->findChild<QPushButton*>("cancelButton");
+    QVERIFY(cancel);
+    QVERIFY(!ui.CancelRequested());
+    cancel->click();
+    QVERIFY(ui.CancelRequested());
+    const Result<int> run = created.value()->Execute(
+        "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 100000000) SELECT count(*) FROM n");
+    QVERIFY(!run);
+    QCOMPARE(run.error().number, DbErrorNumber::Cancelled);
+    ui.ProgressShow("Working again", 3);
+    QVERIFY(!ui.CancelRequested());
+    ui.ProgressClose();
+    SetUi(nullptr);
 }
 
 QTEST_MAIN(TestFrmMain)

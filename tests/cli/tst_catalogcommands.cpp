@@ -17,6 +17,8 @@ private Q_SLOTS:
     void sqlFollowsTheCatalogDialect();
     void sqlRefusesAnOutOfRangeIntegerAndChangesNothing();
     void sqlListingThatFailsPartWayFails();
+    void sqlRefusesAStatementCutByANulCharacter();
+    void sqlStopsAfterItsTimeout();
     void compactRepairsAndCompacts();
     void commandsOnFilesThatAreNotCatalogsFail_data();
     void commandsOnFilesThatAreNotCatalogsFail();
@@ -159,6 +161,37 @@ void TestCatalogCommands::sqlListingThatFailsPartWayFails()
     QVERIFY2(run.err.startsWith("Error 3075: "), qPrintable(run.err));
 }
 
+void TestCatalogCommands::sqlRefusesAStatementCutByANulCharacter()
+{
+    CatalogFixture fx;
+    const QString file = fx.path("Books.kst");
+    QCOMPARE(Cli({"create", file}).code, 0);
+    QCOMPARE(Cli({"sql", file, "INSERT INTO [ktbl2] ([Name]) VALUES ('Smith')"}).code, 0);
+    const Run run = Cli({"sql", file, QStringLiteral("DELETE * FROM [ktbl2]") + QChar(u'\0') + " WHERE [ID] = 0"});
+    QCOMPARE(run.code, 1);
+    QVERIFY2(run.err.startsWith("Error 3075: ") && run.err.contains("NUL"), qPrintable(run.err));
+    QCOMPARE(Cli({"sql", file, "SELECT COUNT(*) AS [N] FROM [ktbl2]"}).out, QString("N\n1\n"));
+}
+
+void TestCatalogCommands::sqlStopsAfterItsTimeout()
+{
+    CatalogFixture fx;
+    const QString file = fx.path("Books.kst");
+    QCOMPARE(Cli({"create", file}).code, 0);
+    QCOMPARE(Cli({"sql", file, "INSERT INTO [ktbl2] ([Name]) VALUES ('Smith')"}).code, 0);
+    // A clock that moves on a second each time it is read: the engine reads it as the statement runs.
+    qint64 now = 0;
+    const auto clock = [&now] { return now += 1000; };
+    const QString update = "UPDATE [ktbl2] SET [City] = 'Paris' WHERE [ID] > (SELECT COUNT(*) FROM [kst_fields] AS a, "
+                           "[kst_fields] AS b, [kst_fields] AS c)";
+    const Run run = RunCliCommand({"sql", file, "--timeout", "5", update}, clock);
+    QCOMPARE(run.code, 1);
+    QCOMPARE(run.err.trimmed(), QString("Error 3059: The statement was stopped after 5 seconds; it changed nothing."));
+    QVERIFY(now >= 5000);
+    QCOMPARE(Cli({"sql", file, "SELECT COUNT(*) AS [N] FROM [ktbl2] WHERE [City] IS NULL"}).out, QString("N\n1\n"));
+    QCOMPARE(Cli({"sql", file, "--timeout", "0", "SELECT 1"}).code, 1);
+}
+
 void TestCatalogCommands::compactRepairsAndCompacts()
 {
     CatalogFixture fx;
@@ -192,6 +225,11 @@ void TestCatalogCommands::commandsOnFilesThatAreNotCatalogsFail()
     QVERIFY(!run.err.isEmpty());
     QVERIFY(junk.open(QIODevice::ReadOnly));
     QCOMPARE(junk.readAll(), QByteArray("not a catalog"));
+    // A folder is called one, not reported as missing.
+    QVERIFY(QDir(fx.path("")).mkdir("folder.kst"));
+    const Run folder = Cli({command, fx.path("folder.kst")});
+    QCOMPARE(folder.code, 1);
+    QVERIFY2(folder.err.contains("is a folder, not a catalog file"), qPrintable(folder.err));
 }
 
 void TestCatalogCommands::helpAndUnknownCommands()

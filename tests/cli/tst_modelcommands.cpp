@@ -25,7 +25,11 @@ private Q_SLOTS:
     void setCriteriaChecksItsArguments();
     void criteriaOffMakesAPlainSubjectAgain();
     void valuesThatAreNoDateOrNumberStillList();
+    void readingCommandsChangeNothing_data();
+    void readingCommandsChangeNothing();
     void invalidQueryIsReported();
+    void missingTablesAreNamed_data();
+    void missingTablesAreNamed();
     void unknownKeysAndCategories_data();
     void unknownKeysAndCategories();
 
@@ -274,6 +278,10 @@ void TestModelCommands::setCriteriaChecksItsArguments_data()
                                     "Than.";
     QTest::newRow("tab in the value") << QStringList{"Name", "1", "a\tb"}
                                       << "A criterion's value cannot hold tabs or line breaks.";
+    // Stored, it would make every later listing of the subject fail: LIKE refuses a longer pattern.
+    QTest::newRow("longer than LIKE allows") << QStringList{"Name", "1", QString(49999, 'x')}
+                                             << "Error 3163: A criterion's value is too long: 49999 bytes, and the "
+                                                "most a criterion can search for is 49998.";
 }
 
 void TestModelCommands::setCriteriaChecksItsArguments()
@@ -311,22 +319,88 @@ void TestModelCommands::valuesThatAreNoDateOrNumberStillList()
     QCOMPARE(Cli({"list", m_file, id}).lines().size(), 6);
 }
 
+void TestModelCommands::readingCommandsChangeNothing_data()
+{
+    QTest::addColumn<QStringList>("args"); // the command, then what follows the path
+    QTest::addColumn<bool>("withoutColumnRows");
+    for (const QStringList& args :
+         {QStringList{"info"}, QStringList{"schema"}, QStringList{"columns", "3"}, QStringList{"list", "ktbl3"}}) {
+        QTest::newRow(qPrintable(args.first())) << args << false;
+        QTest::newRow(qPrintable(args.first() + " without column rows")) << args << true;
+    }
+}
+
+void TestModelCommands::readingCommandsChangeNothing()
+{
+    QFETCH(QStringList, args);
+    QFETCH(bool, withoutColumnRows);
+    MakeLibrary();
+    if (withoutColumnRows)
+        QCOMPARE(Cli({"sql", m_file, "DELETE * FROM [Columns]"}).code, 0);
+    QFile file(m_file);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    // A time long past, so that any write shows whatever the clock's resolution.
+    const QDateTime past(QDate(2001, 2, 3), QTime(4, 5, 6), Qt::UTC);
+    QVERIFY(file.setFileTime(past, QFileDevice::FileModificationTime));
+    const QByteArray before = file.readAll();
+    file.close();
+
+    args.insert(1, m_file);
+    const Run run = Cli(args);
+    QVERIFY2(run.code == 0, qPrintable(run.err));
+    QVERIFY(!run.out.isEmpty());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), before);
+    QCOMPARE(QFileInfo(m_file).lastModified().toUTC(), past);
+    QVERIFY(!QFile::exists(m_file + "-journal"));
+}
+
 void TestModelCommands::invalidQueryIsReported()
 {
-    MakeLibrary();
-    const QString id = Cli({"add-subject", m_file, m_category, "Broken"}).out.trimmed();
+    const QString id = Cli({"add-subject", m_file, "People", "Broken"}).out.trimmed();
+    QCOMPARE(Cli({"sql", m_file, "INSERT INTO [ktbl2] ([Name]) VALUES ('Smith')"}).code, 0);
+    QCOMPARE(Cli({"set-criteria", m_file, id, "Name", "1", QString(49998, 'x')}).code, 0);
+    QCOMPARE(Cli({"list", m_file, id}).code, 0);
     {
-        // The category's table goes missing behind the program's back.
+        // A value longer than LIKE allows, stored before such values were refused.
         Result<std::unique_ptr<Database>> db = Database::Open(m_file);
         QVERIFY(db);
-        QVERIFY(db.value()->DeleteTable("ktbl" + m_category).ok());
+        QVERIFY(db.value()->Execute("UPDATE [Tree] SET [Criteria] = 'Field\nName\tCondition\n1\tValue\n" +
+                                    QString(50000, 'x') + "' WHERE [ID] = " + id));
     }
-    for (const QString& key : {id, "ktbl" + m_category}) {
-        const Run run = Cli({"list", m_file, key});
+    const Run run = Cli({"list", m_file, id});
+    QCOMPARE(run.code, 1);
+    QCOMPARE(run.out, QString());
+    QCOMPARE(run.err.trimmed(), QString("The query defined for this view is invalid. Please redefine the query in "
+                                        "the subject's properties."));
+}
+
+void TestModelCommands::missingTablesAreNamed_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("named");
+    for (const char* table : {"Categories", "Tree", "Columns"})
+        QTest::newRow(table) << table << QString("no table %1.").arg(table);
+    QTest::newRow("a category's items") << "ktbl3"
+                                        << "no table ktbl3 (the items of the category 'Children's Books').";
+}
+
+// A catalog that lost a table would otherwise open as if that table's rows had been deleted.
+void TestModelCommands::missingTablesAreNamed()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, named);
+    MakeLibrary();
+    {
+        Result<std::unique_ptr<Database>> db = Database::Open(m_file);
+        QVERIFY(db);
+        QVERIFY(db.value()->DeleteTable(table).ok());
+    }
+    for (const QStringList& args :
+         {QStringList{"columns", m_file, "1"}, QStringList{"add-subject", m_file, "1", "X"}}) {
+        const Run run = Cli(args);
         QCOMPARE(run.code, 1);
-        QCOMPARE(run.out, QString());
-        QCOMPARE(run.err.trimmed(), QString("The query defined for this view is invalid. Please redefine the query in "
-                                            "the subject's properties."));
+        QVERIFY2(run.err.contains("The catalog is damaged: it has " + named), qPrintable(run.err));
     }
 }
 

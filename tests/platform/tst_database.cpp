@@ -1,11 +1,16 @@
 #include "EngineTestHelpers.h"
+#include "RecordingUserInterface.h"
 #include "platform/Database.h"
+#include "platform/SqliteStatement.h"
+#include "platform/SqliteValues.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 // The catalog engine's database object: transactions, the files it refuses to open, repair and compaction,
 // and the catalog dialect run end to end on real tables.
@@ -25,6 +30,7 @@ private Q_SLOTS:
     void openRefusesFilesThatAreNotCatalogs_data();
     void openRefusesFilesThatAreNotCatalogs();
     void openRefusesAFileLockedByAnotherProgram();
+    void openWithAnUnfinishedChange();
     void createRefusesAnExistingFile();
     void repairReportsDamage();
     void compactMakesADenseCopy();
@@ -35,6 +41,8 @@ private Q_SLOTS:
     void dialectChangesRows_data();
     void dialectChangesRows();
     void lookupThroughTheCacheStaysCorrect();
+    void sqliteTextWithANulCharacterIsRefused();
+    void cancelRequestStopsAStatement();
 
 private:
     void makePeople();
@@ -48,6 +56,9 @@ using EngineTest::Index;
 
 QByteArray ReadAll(const QString& file)
 {
+    // Opening a named pipe for reading would wait for a writer.
+    if (!QFileInfo(file).isFile())
+        return QByteArray("(not a file)");
     QFile f(file);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(unreadable)");
 }
@@ -149,22 +160,25 @@ void TestDatabase::openRefusesFilesThatAreNotCatalogs_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<int>("error");
-    QTest::newRow("missing") << "missing" << 3024;
-    QTest::newRow("zero length") << "empty" << 3049;
-    QTest::newRow("text file") << "text" << 3049;
-    QTest::newRow("random bytes") << "random" << 3049;
-    QTest::newRow("sqlite header, garbage after") << "header" << 3049;
-    QTest::newRow("sqlite database, not a catalog") << "foreign" << 3049;
-    QTest::newRow("sqlite database in WAL mode") << "wal" << 3049;
-    QTest::newRow("catalog cut in the middle of a page") << "cut" << 3049;
-    QTest::newRow("catalog cut at a page boundary") << "pages" << 3049;
-    QTest::newRow("a folder") << "folder" << 3049;
+    QTest::addColumn<QString>("says"); // what the message must say besides the path
+    QTest::newRow("missing") << "missing" << 3024 << "cannot be found";
+    QTest::newRow("zero length") << "empty" << 3049 << "is empty, not a catalog file";
+    QTest::newRow("text file") << "text" << 3049 << "";
+    QTest::newRow("random bytes") << "random" << 3049 << "";
+    QTest::newRow("sqlite header, garbage after") << "header" << 3049 << "";
+    QTest::newRow("sqlite database, not a catalog") << "foreign" << 3049 << "";
+    QTest::newRow("sqlite database in WAL mode") << "wal" << 3049 << "";
+    QTest::newRow("catalog cut in the middle of a page") << "cut" << 3049 << "";
+    QTest::newRow("catalog cut at a page boundary") << "pages" << 3049 << "";
+    QTest::newRow("a folder") << "folder" << 3049 << "is a folder, not a catalog file";
+    QTest::newRow("a named pipe") << "pipe" << 3049 << "is a named pipe, not a catalog file";
 }
 
 void TestDatabase::openRefusesFilesThatAreNotCatalogs()
 {
     QFETCH(QString, kind);
     QFETCH(int, error);
+    QFETCH(QString, says);
     const QString file = path("subject.kst");
     QByteArray random(64 * 1024, '\0');
     QRandomGenerator generator(7);
@@ -195,6 +209,8 @@ void TestDatabase::openRefusesFilesThatAreNotCatalogs()
         QVERIFY(WriteAll(file, whole.left(kind == "cut" ? whole.size() / 2 + 100 : 8 * pageSize)));
     } else if (kind == "folder") {
         QVERIFY(QDir(m_dir->path()).mkdir("subject.kst"));
+    } else if (kind == "pipe") {
+        QCOMPARE(mkfifo(QFile::encodeName(file).constData(), 0600), 0);
     }
     const QByteArray before = ReadAll(file);
     const auto listing = [this] {
@@ -207,12 +223,41 @@ void TestDatabase::openRefusesFilesThatAreNotCatalogs()
     QCOMPARE(opened.error().number, error);
     QVERIFY(!opened.error().message.isEmpty());
     QVERIFY2(opened.error().message.contains(file), qPrintable(opened.error().message));
+    QVERIFY2(opened.error().message.contains(says), qPrintable(opened.error().message));
     QCOMPARE(ReadAll(file), before);
     QCOMPARE(listing(), filesBefore);
     // Repair and compaction refuse such files the same way and leave them alone.
     QCOMPARE(Database::Repair(file).number, error);
     QCOMPARE(Database::Compact(file, path("copy.kst")).number, error);
     QVERIFY(!QFileInfo::exists(path("copy.kst")));
+    QCOMPARE(ReadAll(file), before);
+}
+
+// A journal beside the file holds a change that opening the file would undo in place.
+void TestDatabase::openWithAnUnfinishedChange()
+{
+    makeItems();
+    db().Close();
+    const QString file = path("test.kst");
+    QVERIFY(WriteAll(file + "-journal", QByteArray(512, 'j')));
+    const QByteArray before = ReadAll(file);
+
+    auto reading = Database::Open(file, Database::DefaultBusyTimeoutMs, Database::OpenMode::ReadOnly);
+    QVERIFY(!reading);
+    QCOMPARE(reading.error().number, DbErrorNumber::CannotOpenFile);
+    QVERIFY2(reading.error().message.contains("unfinished change"), qPrintable(reading.error().message));
+    QCOMPARE(ReadAll(file), before);
+    QCOMPARE(ReadAll(file + "-journal"), QByteArray(512, 'j'));
+
+    QFile::setPermissions(m_dir->path(), QFile::ReadOwner | QFile::ExeOwner);
+    const bool folderReadOnly = !QFileInfo(m_dir->path()).isWritable();
+    auto writing = Database::Open(file);
+    QFile::setPermissions(m_dir->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (!folderReadOnly)
+        QSKIP("This user writes into read-only folders (root), so the folder cannot be made read-only here.");
+    QVERIFY(!writing);
+    QCOMPARE(writing.error().number, DbErrorNumber::ReadOnly);
+    QVERIFY2(writing.error().message.contains("is read-only"), qPrintable(writing.error().message));
     QCOMPARE(ReadAll(file), before);
 }
 
@@ -529,6 +574,40 @@ void TestDatabase::lookupThroughTheCacheStaysCorrect()
     QVERIFY(db().RenameField("Items", "Title", "Big").ok());
     QCOMPARE(db().LookupValue("SELECT [Title] FROM [Items] WHERE [ID] = 2").error().number, 3061);
     QCOMPARE(db().LookupValue("SELECT [Big] FROM [Items] WHERE [ID] = 2").valueOr(QVariant()), QVariant("item 2"));
+}
+
+// The program's own SQLite text reaches SQLite through the statement cache or SqliteStatement; neither may run
+// the part before a NUL.
+void TestDatabase::sqliteTextWithANulCharacterIsRefused()
+{
+    makeItems();
+    QVERIFY(db().Execute("INSERT INTO [Items] ([Title]) VALUES ('kept')"));
+    const QString sql = QStringLiteral("DELETE FROM \"Items\"") + QChar(u'\0') + " WHERE \"ID\" = 0";
+    StatementCache cache(db().handle());
+    DbError error;
+    QVERIFY(!cache.acquire(sql, &error));
+    QCOMPARE(error.number, DbErrorNumber::SyntaxError);
+    StatementPtr statement;
+    QCOMPARE(SqliteStatement::Prepare(db().handle(), sql, &statement).number, DbErrorNumber::SyntaxError);
+    QVERIFY(!statement);
+    QCOMPARE(raw("SELECT count(*) FROM \"Items\""), QVariant(qint64(1)));
+}
+
+// The progress window's Cancel, pressed before the engine first asks: the statement stops and changes nothing.
+void TestDatabase::cancelRequestStopsAStatement()
+{
+    makeItems();
+    QVERIFY(db().Execute("INSERT INTO [Items] ([Title]) VALUES ('kept')"));
+    RecordingUserInterface ui;
+    ui.cancel = true;
+    const Result<int> changed =
+        db().Execute("UPDATE [Items] SET [Title] = 'changed' WHERE [ID] > (SELECT COUNT(*) FROM [kst_fields] AS a, "
+                     "[kst_fields] AS b, [kst_fields] AS c, [kst_fields] AS d)");
+    QVERIFY(!changed);
+    QCOMPARE(changed.error().number, DbErrorNumber::Cancelled);
+    QVERIFY(ui.cancelAsked > 0);
+    ui.cancel = false;
+    QCOMPARE(raw("SELECT \"Title\" FROM \"Items\""), QVariant("kept"));
 }
 
 QTEST_GUILESS_MAIN(TestDatabase)

@@ -285,6 +285,14 @@ private Q_SLOTS:
                                               << "TOP x";
         QTest::newRow("TOP PERCENT") << "SELECT TOP 5 PERCENT [a] FROM [t]"
                                      << "PERCENT";
+        // SQLite would stop reading at the NUL and run a DELETE without its WHERE.
+        QTest::newRow("NUL character") << QStringLiteral("DELETE * FROM [t]") + QChar(u'\0') + " WHERE [a] = 1"
+                                       << "NUL";
+        const QString limit = QString::number(JetSql::MaxNestingDepth);
+        QTest::newRow("parentheses nested too deeply")
+            << "SELECT " + QString(25000, '(') + "1" + QString(25000, ')') << limit;
+        QTest::newRow("function calls nested too deeply")
+            << "SELECT " + QString("Left(").repeated(8000) + "'x'" + QString(", 1)").repeated(8000) << limit;
     }
     void errors()
     {
@@ -294,6 +302,16 @@ private Q_SLOTS:
         QVERIFY(!translated.ok());
         QCOMPARE(translated.error().number, DbErrorNumber::SyntaxError);
         QVERIFY2(translated.error().message.contains(named), qPrintable(translated.error().message));
+    }
+
+    void nestingUpToTheLimitTranslates()
+    {
+        const int depth = JetSql::MaxNestingDepth;
+        const auto parentheses = Translate("SELECT " + QString(depth, '(') + "1" + QString(depth, ')'));
+        QVERIFY2(parentheses.ok(), qPrintable(parentheses.error().message));
+        const auto calls = Translate("SELECT " + QString("UCase(").repeated(depth) + "'x'" + QString(depth, ')'));
+        QVERIFY2(calls.ok(), qPrintable(calls.error().message));
+        QCOMPARE(calls->sql, "SELECT " + QString("kst_upper(").repeated(depth) + "'x'" + QString(depth, ')'));
     }
 
     void cacheKeepsTheParameterChoiceApart()

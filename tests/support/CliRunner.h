@@ -12,11 +12,11 @@ struct CliRun {
     QString err;
 };
 
-inline CliRun RunCliCommand(const QStringList& args)
+inline CliRun RunCliCommand(const QStringList& args, Database::Clock clock = {})
 {
     CliRun run;
     QTextStream outStream(&run.out), errStream(&run.err);
-    run.code = RunCli(args, outStream, errStream);
+    run.code = RunCli(args, outStream, errStream, std::move(clock));
     outStream.flush();
     errStream.flush();
     return run;

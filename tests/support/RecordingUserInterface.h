@@ -28,6 +28,11 @@ public:
     }
     void ProgressStep() override { ++progressSteps; }
     void ProgressClose() override { progressClosed = true; }
+    bool CancelRequested() override
+    {
+        ++cancelAsked;
+        return cancel;
+    }
     bool VerifyPassword() override
     {
         ++passwordAsked;
@@ -44,4 +49,6 @@ public:
     bool progressClosed = false;
     int passwordAsked = 0;
     bool passwordAccepted = true;
+    bool cancel = false; // the Cancel button is pressed
+    int cancelAsked = 0;
 };
