@@ -5,9 +5,7 @@
 #include "app/frmProgress.h"
 
 #include <QApplication>
-#include <QList>
 #include <QPointer>
-#include <QWindow>
 
 int GuiUserInterface::ShowMessage(const QString& message, int type, const QString& title, const QString& optionCaption,
                                   bool modeless)
@@ -41,8 +39,11 @@ void GuiUserInterface::ProgressShow(const QString& caption, int max)
 
 void GuiUserInterface::ProgressStep()
 {
-    if (frmProgress::IsLoaded())
-        frmProgress::Instance(m_main)->Step();
+    if (!frmProgress::IsLoaded())
+        return;
+    frmProgress::Instance(m_main)->Step();
+    // Between steps no statement is running: the bar repaints and a Cancel click is taken in here.
+    QCoreApplication::processEvents();
 }
 
 void GuiUserInterface::ProgressClose()
@@ -50,81 +51,12 @@ void GuiUserInterface::ProgressClose()
     frmProgress::Unload();
 }
 
-namespace
-{
-// While the engine is inside a statement, nothing may run another statement on its connection. Events are let
-// through to the progress window only (so its Cancel can be pressed); input and painting elsewhere wait, and the
-// windows that missed a paint are repainted afterwards.
-class ProgressOnlyFilter final : public QObject
-{
-public:
-    explicit ProgressOnlyFilter(QWidget* progress) : m_progress(progress) {}
-    ~ProgressOnlyFilter() override
-    {
-        for (const QPointer<QWidget>& window : std::as_const(m_missedPaint))
-            if (window)
-                window->update();
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        const bool paint = event->type() == QEvent::Paint || event->type() == QEvent::UpdateRequest ||
-                           event->type() == QEvent::UpdateLater;
-        if ((!paint && !IsInput(event->type())) || !m_progress)
-            return false;
-        if (auto* window = qobject_cast<QWindow*>(watched); window && window == m_progress->windowHandle())
-            return false;
-        auto* widget = qobject_cast<QWidget*>(watched);
-        if (widget && (widget == m_progress || m_progress->isAncestorOf(widget)))
-            return false;
-        if (paint && widget && !m_missedPaint.contains(widget->window()))
-            m_missedPaint.append(widget->window());
-        return true;
-    }
-
-private:
-    static bool IsInput(QEvent::Type type)
-    {
-        switch (type) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::MouseMove:
-        case QEvent::Wheel:
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::ShortcutOverride:
-        case QEvent::TouchBegin:
-        case QEvent::TouchUpdate:
-        case QEvent::TouchEnd:
-            return true;
-        default:
-            return false;
-        }
-    }
-
-    QPointer<QWidget> m_progress;
-    QList<QPointer<QWidget>> m_missedPaint;
-};
-} // namespace
-
 bool GuiUserInterface::CancelRequested()
 {
-    if (!frmProgress::IsLoaded())
-        return false;
-    const QPointer<frmProgress> progress = frmProgress::Instance(m_main);
-    // The engine asks thousands of times a second; a click is seen soon enough ten times a second.
-    constexpr qint64 EventIntervalMs = 100;
-    if (!m_sinceEvents.isValid() || m_sinceEvents.elapsed() >= EventIntervalMs) {
-        ProgressOnlyFilter filter(progress);
-        qApp->installEventFilter(&filter);
-        // Timers are left for later too: one that fires now could run a statement of its own.
-        QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers | QEventLoop::X11ExcludeTimers);
-        qApp->removeEventFilter(&filter);
-        m_sinceEvents.restart();
-    }
-    return progress && progress->CancelRequested();
+    // Only read here: the engine asks from inside a running statement, where handling events could run
+    // another statement on the same connection (a queued grid arrangement, a timer), which SQLite forbids.
+    // The Cancel click is taken in when events are handled between the operation's steps.
+    return frmProgress::IsLoaded() && frmProgress::Instance(m_main)->CancelRequested();
 }
 
 bool GuiUserInterface::VerifyPassword()

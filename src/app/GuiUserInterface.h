@@ -1,7 +1,6 @@
 #pragma once
 #include "platform/UserInterface.h"
 
-#include <QElapsedTimer>
 #include <QPointer>
 
 class frmMain;
@@ -26,5 +25,4 @@ public:
 private:
     QPointer<frmMain> m_main;
     int m_busyDepth = 0;
-    QElapsedTimer m_sinceEvents; // CancelRequested lets the progress window see its button this often
 };
