@@ -176,12 +176,27 @@ DbError Database::CheckCatalogPath(const QString& path)
     return {};
 }
 
+namespace
+{
+// A journal holds a change to undo only while its header is whole: SQLite zeroes the header when a change
+// commits, and keeps the zeroed file in some modes (an exclusive lock, persisted journals), which is no
+// unfinished change at all.
+bool IsHotJournal(const QString& journal)
+{
+    static const QByteArray magic = QByteArray::fromHex("d9d505f920a163d7");
+    QFile file(journal);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    return file.read(magic.size()) == magic;
+}
+} // namespace
+
 DbError Database::CheckUnfinishedChange(const QString& path, bool readOnly)
 {
     // A journal left by a change that never finished is undone by SQLite when the file is next opened, which
     // writes the catalog and removes the journal beside it.
     const QString journal = path + QStringLiteral("-journal");
-    if (QFileInfo(journal).size() == 0)
+    if (!IsHotJournal(journal))
         return {};
     if (readOnly)
         return {DbErrorNumber::CannotOpenFile,

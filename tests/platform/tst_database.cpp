@@ -239,7 +239,12 @@ void TestDatabase::openWithAnUnfinishedChange()
     makeItems();
     db().Close();
     const QString file = path("test.kst");
-    QVERIFY(WriteAll(file + "-journal", QByteArray(512, 'j')));
+    // A journal whose header was zeroed when its change committed (kept so under an exclusive lock) is no
+    // unfinished change: the catalog reads as usual.
+    QVERIFY(WriteAll(file + "-journal", QByteArray(512, '\0')));
+    QVERIFY(Database::Open(file, Database::DefaultBusyTimeoutMs, Database::OpenMode::ReadOnly));
+    const QByteArray journal = QByteArray::fromHex("d9d505f920a163d7") + QByteArray(504, 'j');
+    QVERIFY(WriteAll(file + "-journal", journal));
     const QByteArray before = ReadAll(file);
 
     auto reading = Database::Open(file, Database::DefaultBusyTimeoutMs, Database::OpenMode::ReadOnly);
@@ -247,7 +252,7 @@ void TestDatabase::openWithAnUnfinishedChange()
     QCOMPARE(reading.error().number, DbErrorNumber::CannotOpenFile);
     QVERIFY2(reading.error().message.contains("unfinished change"), qPrintable(reading.error().message));
     QCOMPARE(ReadAll(file), before);
-    QCOMPARE(ReadAll(file + "-journal"), QByteArray(512, 'j'));
+    QCOMPARE(ReadAll(file + "-journal"), journal);
 
     QFile::setPermissions(m_dir->path(), QFile::ReadOwner | QFile::ExeOwner);
     const bool folderReadOnly = !QFileInfo(m_dir->path()).isWritable();
