@@ -199,9 +199,13 @@ int Compact(Context& c)
     if (!QFileInfo(path).isFile())
         return Fail(c, QStringLiteral("The file '%1' does not exist.").arg(path));
     DbError error;
-    if (!modDBOperations::CompactCatalogFile(clsFile(QFileInfo(path).absoluteFilePath()), &error))
+    modDBOperations::CompactReport report;
+    if (!modDBOperations::CompactCatalogFile(clsFile(QFileInfo(path).absoluteFilePath()), &error, &report))
         return Fail(c, error.message.isEmpty() ? QStringLiteral("'%1' cannot be compacted.").arg(path) : error.message);
-    c.out << "Repaired and compacted " << path << Qt::endl;
+    if (report.repaired())
+        c.out << report.Summary(path) << Qt::endl;
+    else
+        c.out << "Checked and compacted " << path << " (no damage found)" << Qt::endl;
     return 0;
 }
 
@@ -217,7 +221,9 @@ const std::vector<CliCommand>& CatalogCommands()
          "schema PATH             every table's fields: table, field, type, size, zero-length, required,\n"
          "                        auto-increment, index, default value (tab-separated)"},
         {"sql", 3, Sql, "sql PATH STATEMENT      run one statement of the catalog's SQL dialect; a SELECT prints rows"},
-        {"compact", 2, Compact, "compact PATH            repair and compact a catalog"},
+        {"compact", 2, Compact,
+         "compact PATH            check and compact a catalog; a damaged one keeps its readable rows and\n"
+         "                        the damaged file is kept beside it"},
     };
     return commands;
 }

@@ -53,9 +53,7 @@ void Database::Close()
     m_db.reset();
 }
 
-namespace
-{
-Result<SqlitePtr> OpenHandle(const QString& path, int flags, int busyTimeoutMs)
+Result<SqlitePtr> Database::OpenHandle(const QString& path, int flags, int busyTimeoutMs)
 {
     sqlite3* raw = nullptr;
     // One thread uses a connection, so SQLite's own locking of each call is wasted work.
@@ -80,6 +78,15 @@ Result<SqlitePtr> OpenHandle(const QString& path, int flags, int busyTimeoutMs)
     return db;
 }
 
+namespace
+{
+// A new file may take a name that holds nothing yet, or an empty file made to reserve it.
+bool Occupied(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.exists() && (!info.isFile() || info.size() > 0);
+}
+
 int PragmaInt(sqlite3* db, const char* sql, int* rcOut = nullptr)
 {
     sqlite3_stmt* raw = nullptr;
@@ -101,7 +108,7 @@ int PragmaInt(sqlite3* db, const char* sql, int* rcOut = nullptr)
 
 Result<std::unique_ptr<Database>> Database::Create(const QString& path)
 {
-    if (QFileInfo::exists(path))
+    if (Occupied(path))
         return DbError{DbErrorNumber::FileExists, QStringLiteral("The file '%1' already exists.").arg(path)};
     Result<SqlitePtr> handle = OpenHandle(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, DefaultBusyTimeoutMs);
     if (!handle)
@@ -327,7 +334,7 @@ qint64 Database::ReserveId(const QString& table, const QString& idField)
     return next;
 }
 
-DbError Database::Repair(const QString& path, int busyTimeoutMs)
+Result<QStringList> Database::CheckIntegrity(const QString& path, int busyTimeoutMs)
 {
     Result<std::unique_ptr<Database>> db = Open(path, busyTimeoutMs);
     if (!db)
@@ -345,15 +352,12 @@ DbError Database::Repair(const QString& path, int busyTimeoutMs)
     }
     if (rc != SQLITE_DONE && rc != SQLITE_OK)
         problems << QString::fromUtf8(sqlite3_errstr(rc));
-    if (!problems.isEmpty())
-        return {DbErrorNumber::CannotOpenFile,
-                QStringLiteral("The catalog file '%1' is damaged: %2").arg(path, problems.join(QStringLiteral("; ")))};
-    return {};
+    return problems;
 }
 
 DbError Database::Compact(const QString& source, const QString& target)
 {
-    if (QFileInfo::exists(target))
+    if (Occupied(target))
         return {DbErrorNumber::FileExists, QStringLiteral("The file '%1' already exists.").arg(target)};
     Result<std::unique_ptr<Database>> db = Open(source);
     if (!db)

@@ -44,7 +44,8 @@ public:
     // How long a statement waits for a file another program holds locked before the file is reported in use.
     static constexpr int DefaultBusyTimeoutMs = 2000;
 
-    // Makes a new, empty catalog-format file; refuses a path that exists.
+    // Makes a new, empty catalog-format file; refuses a path that exists, unless it is an empty file made to
+    // reserve the name.
     static Result<std::unique_ptr<Database>> Create(const QString& path);
     // Opens a catalog-format file. Missing, empty, damaged and foreign files are refused with error 3049
     // (3024 when missing) and left as they were; a file another program holds locked, with 3045.
@@ -91,10 +92,19 @@ public:
                         PropertyType type = PropertyType::Text);
     DbError DeleteProperty(const PropertyOwner& owner, const QString& name);
 
-    // Maintenance of files that are not open. Repair is an integrity check that fails on damage; Compact makes a
-    // fresh, dense copy.
-    static DbError Repair(const QString& path, int busyTimeoutMs = DefaultBusyTimeoutMs);
+    // Maintenance of files that are not open.
+    // The damage SQLite finds in a catalog file (none when it is sound); an error when it cannot be opened.
+    static Result<QStringList> CheckIntegrity(const QString& path, int busyTimeoutMs = DefaultBusyTimeoutMs);
+    // A fresh, dense copy of a sound catalog; target must not exist or be an empty file.
     static DbError Compact(const QString& source, const QString& target);
+    // Copies every row of a damaged catalog that can still be read into target (an empty file), with the same
+    // tables, indexes and field rules; what each table kept and lost.
+    struct SalvagedTable {
+        QString name;
+        qint64 saved = 0;
+        qint64 lost = 0; // -1 when the damage hides how many rows there were
+    };
+    static Result<QList<SalvagedTable>> Salvage(const QString& source, const QString& target);
 
     sqlite3* handle() const { return m_db.get(); }
 
@@ -102,6 +112,7 @@ private:
     friend class Recordset;
     friend class Transaction;
     explicit Database(SqlitePtr db, QString path);
+    static Result<SqlitePtr> OpenHandle(const QString& path, int flags, int busyTimeoutMs);
     // Error 3265 naming the table, field or index that is not there.
     static DbError NotFound(const QString& what);
 

@@ -17,7 +17,7 @@ private Q_SLOTS:
     void sqlFollowsTheCatalogDialect();
     void sqlRefusesAnOutOfRangeIntegerAndChangesNothing();
     void sqlListingThatFailsPartWayFails();
-    void compactRepairsAndCompacts();
+    void compactChecksAndCompacts();
     void commandsOnFilesThatAreNotCatalogsFail_data();
     void commandsOnFilesThatAreNotCatalogsFail();
     void helpAndUnknownCommands();
@@ -159,7 +159,7 @@ void TestCatalogCommands::sqlListingThatFailsPartWayFails()
     QVERIFY2(run.err.startsWith("Error 3075: "), qPrintable(run.err));
 }
 
-void TestCatalogCommands::compactRepairsAndCompacts()
+void TestCatalogCommands::compactChecksAndCompacts()
 {
     CatalogFixture fx;
     const QString file = fx.path("Books.kst");
@@ -167,7 +167,8 @@ void TestCatalogCommands::compactRepairsAndCompacts()
     QCOMPARE(Cli({"sql", file, "UPDATE [Catalog] SET [LastCompact] = #2001-01-01#"}).code, 0);
     const Run run = Cli({"compact", file});
     QCOMPARE(run.code, 0);
-    QVERIFY(!QFile::exists(fx.path("temp.kst")));
+    QCOMPARE(run.out, QString("Checked and compacted %1 (no damage found)\n").arg(file));
+    QCOMPARE(fx.Files(), QStringList{"Books.kst"});
     QVERIFY(!Cli({"info", file}).out.contains("2001"));
 }
 
