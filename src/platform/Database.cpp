@@ -334,13 +334,22 @@ qint64 Database::ReserveId(const QString& table, const QString& idField)
     return next;
 }
 
-Result<QStringList> Database::CheckIntegrity(const QString& path, int busyTimeoutMs)
+DbError Database::LockExclusive()
 {
-    Result<std::unique_ptr<Database>> db = Open(path, busyTimeoutMs);
-    if (!db)
-        return db.error();
+    // Every connection uses the exclusive locking mode, in which the lock a write transaction takes is kept until
+    // the file closes.
+    DbError error = RunSqlite(QStringLiteral("BEGIN EXCLUSIVE"));
+    if (error.ok())
+        error = RunSqlite(QStringLiteral("COMMIT"));
+    if (error.number == 3008)
+        return {3045, QStringLiteral("The file '%1' is in use by another program.").arg(m_path)};
+    return error;
+}
+
+Result<QStringList> Database::IntegrityProblems()
+{
     sqlite3_stmt* raw = nullptr;
-    int rc = sqlite3_prepare_v2(db.value()->handle(), "PRAGMA integrity_check(20)", -1, &raw, nullptr);
+    int rc = sqlite3_prepare_v2(m_db.get(), "PRAGMA integrity_check(20)", -1, &raw, nullptr);
     StatementPtr stmt(raw);
     QStringList problems;
     while (rc == SQLITE_OK || rc == SQLITE_ROW) {
@@ -355,6 +364,24 @@ Result<QStringList> Database::CheckIntegrity(const QString& path, int busyTimeou
     return problems;
 }
 
+Result<QStringList> Database::CheckIntegrity(const QString& path, int busyTimeoutMs)
+{
+    Result<std::unique_ptr<Database>> db = Open(path, busyTimeoutMs);
+    if (!db)
+        return db.error();
+    return db.value()->IntegrityProblems();
+}
+
+DbError Database::CompactInto(const QString& target)
+{
+    if (Occupied(target))
+        return {DbErrorNumber::FileExists, QStringLiteral("The file '%1' already exists.").arg(target)};
+    const DbError error = RunSqlite(QStringLiteral("VACUUM INTO ?"), {target});
+    if (!error.ok())
+        QFile::remove(target);
+    return error;
+}
+
 DbError Database::Compact(const QString& source, const QString& target)
 {
     if (Occupied(target))
@@ -362,11 +389,5 @@ DbError Database::Compact(const QString& source, const QString& target)
     Result<std::unique_ptr<Database>> db = Open(source);
     if (!db)
         return db.error();
-    const DbError error = db.value()->RunSqlite(QStringLiteral("VACUUM INTO ?"), {target});
-    db.value()->Close();
-    if (!error.ok()) {
-        QFile::remove(target);
-        return error;
-    }
-    return {};
+    return db.value()->CompactInto(target);
 }

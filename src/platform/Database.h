@@ -92,10 +92,15 @@ public:
                         PropertyType type = PropertyType::Text);
     DbError DeleteProperty(const PropertyOwner& owner, const QString& name);
 
-    // Maintenance of files that are not open.
-    // The damage SQLite finds in a catalog file (none when it is sound); an error when it cannot be opened.
+    // Maintenance. A maintenance run takes the file for itself first, so no other program reads or writes it
+    // until the run closes it; 3045 when another program has it open.
+    DbError LockExclusive();
+    // The damage SQLite finds in the file (none when it is sound).
+    Result<QStringList> IntegrityProblems();
+    // The same for a file that is not open; an error when it cannot be opened.
     static Result<QStringList> CheckIntegrity(const QString& path, int busyTimeoutMs = DefaultBusyTimeoutMs);
     // A fresh, dense copy of a sound catalog; target must not exist or be an empty file.
+    DbError CompactInto(const QString& target);
     static DbError Compact(const QString& source, const QString& target);
     // Copies every row of a damaged catalog that can still be read into target (an empty file), with the same
     // tables, indexes and field rules; what each table kept and lost.
@@ -104,7 +109,7 @@ public:
         qint64 saved = 0;
         qint64 lost = 0; // -1 when the damage hides how many rows there were
     };
-    static Result<QList<SalvagedTable>> Salvage(const QString& source, const QString& target);
+    Result<QList<SalvagedTable>> SalvageInto(const QString& target);
 
     sqlite3* handle() const { return m_db.get(); }
 

@@ -203,24 +203,22 @@ void CopySequences(sqlite3* from, sqlite3* to)
 }
 } // namespace
 
-Result<QList<Database::SalvagedTable>> Database::Salvage(const QString& source, const QString& target)
+Result<QList<Database::SalvagedTable>> Database::SalvageInto(const QString& target)
 {
-    Result<SqlitePtr> from = OpenHandle(source, SQLITE_OPEN_READONLY, DefaultBusyTimeoutMs);
-    if (!from)
-        return from.error();
-    const Result<QList<SchemaEntry>> schema = ReadSchema(from->get());
+    sqlite3* const from = m_db.get();
+    const Result<QList<SchemaEntry>> schema = ReadSchema(from);
     if (!schema)
         return DbError{
             DbErrorNumber::CannotOpenFile,
-            QStringLiteral("The list of tables in '%1' is damaged; nothing can be saved from it.").arg(source)};
+            QStringLiteral("The list of tables in '%1' is damaged; nothing can be saved from it.").arg(m_path)};
     Result<SqlitePtr> to = OpenHandle(target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, DefaultBusyTimeoutMs);
     if (!to)
         return to.error();
     const auto copyPragma = [&](const char* name) -> DbError {
         StatementPtr read;
         QVariant value = 0;
-        if (SqliteStatement::Prepare(from->get(), QStringLiteral("PRAGMA %1").arg(QLatin1String(name)), &read).ok())
-            static_cast<void>(SqliteStatement::Step(from->get(), read.get(), {}, [&value](sqlite3_stmt* row) {
+        if (SqliteStatement::Prepare(from, QStringLiteral("PRAGMA %1").arg(QLatin1String(name)), &read).ok())
+            static_cast<void>(SqliteStatement::Step(from, read.get(), {}, [&value](sqlite3_stmt* row) {
                 value = SqliteValues::Column(row, 0); // an unreadable header gives 0, and Open then refuses it
             }));
         return Run(to->get(), QStringLiteral("PRAGMA %1 = %2").arg(QLatin1String(name)).arg(value.toLongLong()));
@@ -239,12 +237,12 @@ Result<QList<Database::SalvagedTable>> Database::Salvage(const QString& source, 
     for (const SchemaEntry& entry : *schema) {
         if (entry.type != QLatin1String("table") || entry.name.startsWith(QLatin1String("sqlite_")))
             continue;
-        Result<SalvagedTable> copied = CopyTable(from->get(), to->get(), entry.name);
+        Result<SalvagedTable> copied = CopyTable(from, to->get(), entry.name);
         if (!copied)
             return copied.error();
         tables << *copied;
     }
-    CopySequences(from->get(), to->get());
+    CopySequences(from, to->get());
     for (const SchemaEntry& entry : *schema)
         if (entry.type != QLatin1String("table"))
             if (DbError error = Run(to->get(), entry.sql); !error.ok())

@@ -120,7 +120,8 @@ DbError GiveNewFilePermissions(const QString& file)
 {
     const mode_t mask = ::umask(0); // umask can only be read by setting it
     ::umask(mask);
-    if (::chmod(Native(file).constData(), 0666 & ~mask) != 0)
+    // As SQLite makes a new database file: read and write for the owner, read for the others, less the umask.
+    if (::chmod(Native(file).constData(), 0644 & ~mask) != 0)
         return SystemError(QStringLiteral("The permissions of '%1' could not be set").arg(file));
     return {};
 }

@@ -299,15 +299,15 @@ QString DamagedName(const QString& path)
 
 // Everything up to the rename, on the working copy: copied (or salvaged), stamped, checked, given the
 // catalog's permissions and made durable.
-DbError PrepareReplacement(const QString& catalogPath, const QString& working, bool sound, CompactReport& report,
+DbError PrepareReplacement(Database& catalog, const QString& working, bool sound, CompactReport& report,
                            const CompactHooks& hooks)
 {
     const auto step = [&hooks](CompactStep done) { return hooks.afterStep ? hooks.afterStep(done) : DbError{}; };
     if (sound) {
-        if (DbError error = hooks.copy(catalogPath, working); !error.ok())
+        if (DbError error = hooks.copy(catalog, working); !error.ok())
             return error;
     } else {
-        Result<QList<Database::SalvagedTable>> salvaged = Database::Salvage(catalogPath, working);
+        Result<QList<Database::SalvagedTable>> salvaged = catalog.SalvageInto(working);
         if (!salvaged)
             return salvaged.error();
         report.salvaged = *salvaged;
@@ -322,7 +322,7 @@ DbError PrepareReplacement(const QString& catalogPath, const QString& working, b
         return {DbErrorNumber::CannotOpenFile,
                 QStringLiteral("The new copy does not open as a sound catalog (%1).")
                     .arg(problems ? problems->join(QStringLiteral("; ")) : problems.error().message)};
-    if (DbError error = SafeFile::CopyPermissions(catalogPath, working); !error.ok())
+    if (DbError error = SafeFile::CopyPermissions(catalog.path(), working); !error.ok())
         return error;
     if (DbError error = SafeFile::Sync(working); !error.ok())
         return error;
@@ -354,8 +354,18 @@ bool CompactCatalogFile(const clsFile& file, DbError* error, CompactReport* repo
     }
     if (failure = SafeFile::RefuseReadOnly(path); !failure.ok())
         return false;
+    // Held, and locked against every other program, until the new file has replaced it: a write another program
+    // made meanwhile would be lost with the old file.
+    Result<std::unique_ptr<Database>> opened = Database::Open(path, hooks.busyTimeoutMs);
+    if (!opened) {
+        failure = opened.error();
+        return false;
+    }
+    Database& original = *opened.value();
+    if (failure = original.LockExclusive(); !failure.ok())
+        return false;
     SafeFile::RemoveLeftovers(path, QStringLiteral("compact"));
-    const Result<QStringList> problems = Database::CheckIntegrity(path);
+    const Result<QStringList> problems = original.IntegrityProblems();
     if (!problems) {
         failure = problems.error();
         return false;
@@ -365,7 +375,7 @@ bool CompactCatalogFile(const clsFile& file, DbError* error, CompactReport* repo
         failure = working.error();
         return false;
     }
-    failure = PrepareReplacement(path, *working, problems->isEmpty(), done, hooks);
+    failure = PrepareReplacement(original, *working, problems->isEmpty(), done, hooks);
     if (failure.ok() && !problems->isEmpty()) {
         done.damagedCopy = DamagedName(path);
         failure = SafeFile::KeepAs(path, done.damagedCopy);

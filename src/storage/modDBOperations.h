@@ -59,10 +59,11 @@ FieldDef FieldForColumnType(const QString& fieldName, int columnType, bool isId,
 enum class CompactStep { Copied, Synced, Replaced };
 // How a compaction copies the file, and what runs after each step: a failure there stops it as a crash or a
 // failing disk would. The program uses the defaults; tests replace them.
-using CompactCopy = DbError (*)(const QString& source, const QString& target);
+using CompactCopy = DbError (*)(Database& source, const QString& target);
 struct CompactHooks {
-    CompactCopy copy = &Database::Compact;
+    CompactCopy copy = [](Database& source, const QString& target) { return source.CompactInto(target); };
     std::function<DbError(CompactStep)> afterStep;
+    int busyTimeoutMs = Database::DefaultBusyTimeoutMs; // the wait for a file another program holds
 };
 // What a compaction did beyond compacting: the rows saved from a damaged file.
 struct CompactReport {

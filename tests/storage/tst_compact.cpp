@@ -31,6 +31,7 @@ private Q_SLOTS:
     void aReadOnlyCatalogIsRefused_data();
     void aReadOnlyCatalogIsRefused();
     void aDamagedFileKeepsItsReadableRows();
+    void aCatalogAnotherProgramHasOpenIsRefused();
     void anInvalidPathIsRefusedSilently();
 
 private:
@@ -141,14 +142,14 @@ void TestCompact::anInterruptionLeavesAWholeCatalog()
     const QByteArray original = Hash(file);
     CompactHooks hooks;
     if (copy == 1)
-        hooks.copy = [](const QString&, const QString& target) {
+        hooks.copy = [](Database&, const QString& target) {
             QFile partial(target);
             if (partial.open(QIODevice::WriteOnly))
                 partial.write("half a catalog");
             return DbError{DbErrorNumber::Io, QStringLiteral("The disk is full.")};
         };
     else if (copy == 2)
-        hooks.copy = [](const QString&, const QString&) { return DbError{}; };
+        hooks.copy = [](Database&, const QString&) { return DbError{}; };
     hooks.afterStep = [stopAfter](CompactStep step) {
         return int(step) == stopAfter ? DbError{DbErrorNumber::Io, QStringLiteral("Stopped.")} : DbError{};
     };
@@ -318,6 +319,23 @@ void TestCompact::aDamagedFileKeepsItsReadableRows()
     QVERIFY2(added, qPrintable(added.error().message));
     QCOMPARE(modDBOperations::QueryValue(&fx.db(), "SELECT [ID] FROM [ktbl2] WHERE [Name] = 'Next'"),
              QString::number(people + 1));
+}
+
+void TestCompact::aCatalogAnotherProgramHasOpenIsRefused()
+{
+    CatalogFixture fx;
+    const QString file = fx.NewCatalog();
+    // The other program has read the file: a compaction now would leave its later writes in the old file.
+    Result<std::unique_ptr<Database>> other = Database::Open(file);
+    QVERIFY(other);
+    QVERIFY(other.value()->LookupValue("SELECT COUNT(*) FROM [Categories]"));
+    CompactHooks hooks;
+    hooks.busyTimeoutMs = 0;
+    DbError error;
+    QVERIFY(!CompactCatalogFile(clsFile(file), &error, nullptr, hooks));
+    QCOMPARE(error.number, 3045);
+    QVERIFY2(error.message.contains("in use"), qPrintable(error.message));
+    QCOMPARE(fx.Files(), QStringList{"test.kst"});
 }
 
 void TestCompact::anInvalidPathIsRefusedSilently()
