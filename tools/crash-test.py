@@ -91,7 +91,7 @@ def main():
         kind = rng.choice(["insert", "update", "compact", "create"])
         by_kind[kind] = by_kind.get(kind, 0) + 1
         # Most of a run is start-up; the kills lean towards its later part, where the writing is.
-        delay = durations[kind] * rng.uniform(0.3, 1.3)
+        delay = durations[kind] * rng.uniform(0.2, 1.1)
         name = "r%d" % round_
         if kind == "insert":
             command = ["sql", catalog, "INSERT INTO [ktbl2] ([Name],[Notes]) VALUES ('%s', '%s')" % (name, "x" * 300)]
