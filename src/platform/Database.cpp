@@ -384,8 +384,6 @@ DbError Database::CompactInto(const QString& target)
 
 DbError Database::Compact(const QString& source, const QString& target)
 {
-    if (Occupied(target))
-        return {DbErrorNumber::FileExists, QStringLiteral("The file '%1' already exists.").arg(target)};
     Result<std::unique_ptr<Database>> db = Open(source);
     if (!db)
         return db.error();
