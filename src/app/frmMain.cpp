@@ -611,14 +611,17 @@ void frmMain::RepairCompact()
     chooser.InitDir = QCoreApplication::applicationDirPath();
     const clsFile file = chooser.ShowOpen(this);
     DbError error;
+    modDBOperations::CompactReport report;
     bool done = false;
     {
         BusyPointer busy;
-        done = modDBOperations::CompactCatalogFile(file, &error);
+        done = modDBOperations::CompactCatalogFile(file, &error, &report);
     }
     if (done)
-        frmMessage::ShowMessage(QStringLiteral("The file has been successfully repaired and compacted."), this,
-                                frmMessage::OkMessage, QStringLiteral("Repair/Compact"));
+        frmMessage::ShowMessage(report.repaired()
+                                    ? report.Summary(file.Path())
+                                    : QStringLiteral("The file has been successfully repaired and compacted."),
+                                this, frmMessage::OkMessage, QStringLiteral("Repair/Compact"));
     else if (!error.message.isEmpty()) // a cancelled chooser is refused without a word
         frmMessage::ShowMessage(error.message, this, frmMessage::OkMessage, QStringLiteral("Repair/Compact"));
 }

@@ -215,9 +215,13 @@ int Compact(Context& c)
     if (DbError error = Database::CheckCatalogPath(path); !error.ok())
         return Fail(c, error.message);
     DbError error;
-    if (!modDBOperations::CompactCatalogFile(clsFile(QFileInfo(path).absoluteFilePath()), &error))
+    modDBOperations::CompactReport report;
+    if (!modDBOperations::CompactCatalogFile(clsFile(QFileInfo(path).absoluteFilePath()), &error, &report))
         return Fail(c, error.message.isEmpty() ? QStringLiteral("'%1' cannot be compacted.").arg(path) : error.message);
-    c.out << "Repaired and compacted " << path << Qt::endl;
+    if (report.repaired())
+        c.out << report.Summary(path) << Qt::endl;
+    else
+        c.out << "Checked and compacted " << path << " (no damage found)" << Qt::endl;
     return 0;
 }
 
@@ -236,7 +240,9 @@ const std::vector<CliCommand>& CatalogCommands()
          "sql PATH [--timeout SECONDS] STATEMENT\n"
          "                        run one statement of the catalog's SQL dialect; a SELECT prints rows;\n"
          "                        a statement still running after SECONDS stops and changes nothing"},
-        {"compact", 2, Compact, "compact PATH            repair and compact a catalog"},
+        {"compact", 2, Compact,
+         "compact PATH            check and compact a catalog; a damaged one keeps its readable rows and\n"
+         "                        the damaged file is kept beside it"},
     };
     return commands;
 }

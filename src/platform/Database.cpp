@@ -86,9 +86,7 @@ void Database::Close()
     m_db.reset();
 }
 
-namespace
-{
-Result<SqlitePtr> OpenHandle(const QString& path, int flags, int busyTimeoutMs)
+Result<SqlitePtr> Database::OpenHandle(const QString& path, int flags, int busyTimeoutMs)
 {
     sqlite3* raw = nullptr;
     // One thread uses a connection, so SQLite's own locking of each call is wasted work.
@@ -116,6 +114,15 @@ Result<SqlitePtr> OpenHandle(const QString& path, int flags, int busyTimeoutMs)
     return db;
 }
 
+namespace
+{
+// A new file may take a name that holds nothing yet, or an empty file made to reserve it.
+bool Occupied(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.exists() && (!info.isFile() || info.size() > 0);
+}
+
 int PragmaInt(sqlite3* db, const char* sql, int* rcOut = nullptr)
 {
     sqlite3_stmt* raw = nullptr;
@@ -137,7 +144,7 @@ int PragmaInt(sqlite3* db, const char* sql, int* rcOut = nullptr)
 
 Result<std::unique_ptr<Database>> Database::Create(const QString& path)
 {
-    if (QFileInfo::exists(path))
+    if (Occupied(path))
         return DbError{DbErrorNumber::FileExists, QStringLiteral("The file '%1' already exists.").arg(path)};
     Result<SqlitePtr> handle = OpenHandle(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, DefaultBusyTimeoutMs);
     if (!handle)
@@ -431,13 +438,22 @@ qint64 Database::ReserveId(const QString& table, const QString& idField)
     return next;
 }
 
-DbError Database::Repair(const QString& path, int busyTimeoutMs)
+DbError Database::LockExclusive()
 {
-    Result<std::unique_ptr<Database>> db = Open(path, busyTimeoutMs);
-    if (!db)
-        return db.error();
+    // Every connection uses the exclusive locking mode, in which the lock a write transaction takes is kept until
+    // the file closes.
+    DbError error = RunSqlite(QStringLiteral("BEGIN EXCLUSIVE"));
+    if (error.ok())
+        error = RunSqlite(QStringLiteral("COMMIT"));
+    if (error.number == 3008)
+        return {3045, QStringLiteral("The file '%1' is in use by another program.").arg(m_path)};
+    return error;
+}
+
+Result<QStringList> Database::IntegrityProblems()
+{
     sqlite3_stmt* raw = nullptr;
-    int rc = sqlite3_prepare_v2(db.value()->handle(), "PRAGMA integrity_check(20)", -1, &raw, nullptr);
+    int rc = sqlite3_prepare_v2(m_db.get(), "PRAGMA integrity_check(20)", -1, &raw, nullptr);
     StatementPtr stmt(raw);
     QStringList problems;
     while (rc == SQLITE_OK || rc == SQLITE_ROW) {
@@ -449,24 +465,31 @@ DbError Database::Repair(const QString& path, int busyTimeoutMs)
     }
     if (rc != SQLITE_DONE && rc != SQLITE_OK)
         problems << QString::fromUtf8(sqlite3_errstr(rc));
-    if (!problems.isEmpty())
-        return {DbErrorNumber::CannotOpenFile,
-                QStringLiteral("The catalog file '%1' is damaged: %2").arg(path, problems.join(QStringLiteral("; ")))};
-    return {};
+    return problems;
+}
+
+Result<QStringList> Database::CheckIntegrity(const QString& path, int busyTimeoutMs)
+{
+    Result<std::unique_ptr<Database>> db = Open(path, busyTimeoutMs);
+    if (!db)
+        return db.error();
+    return db.value()->IntegrityProblems();
+}
+
+DbError Database::CompactInto(const QString& target)
+{
+    if (Occupied(target))
+        return {DbErrorNumber::FileExists, QStringLiteral("The file '%1' already exists.").arg(target)};
+    const DbError error = RunSqlite(QStringLiteral("VACUUM INTO ?"), {target});
+    if (!error.ok())
+        QFile::remove(target);
+    return error;
 }
 
 DbError Database::Compact(const QString& source, const QString& target)
 {
-    if (QFileInfo::exists(target))
-        return {DbErrorNumber::FileExists, QStringLiteral("The file '%1' already exists.").arg(target)};
     Result<std::unique_ptr<Database>> db = Open(source);
     if (!db)
         return db.error();
-    const DbError error = db.value()->RunSqlite(QStringLiteral("VACUUM INTO ?"), {target});
-    db.value()->Close();
-    if (!error.ok()) {
-        QFile::remove(target);
-        return error;
-    }
-    return {};
+    return db.value()->CompactInto(target);
 }

@@ -44,7 +44,8 @@ public:
     // How long a statement waits for a file another program holds locked before the file is reported in use.
     static constexpr int DefaultBusyTimeoutMs = 2000;
 
-    // Makes a new, empty catalog-format file; refuses a path that exists.
+    // Makes a new, empty catalog-format file; refuses a path that exists, unless it is an empty file made to
+    // reserve the name.
     static Result<std::unique_ptr<Database>> Create(const QString& path);
     // ReadOnly is for readers that must leave the file as it is, byte for byte: SQLite itself refuses every
     // write, and a damaged file (or one with an unfinished change) is reported rather than mended.
@@ -107,10 +108,24 @@ public:
                         PropertyType type = PropertyType::Text);
     DbError DeleteProperty(const PropertyOwner& owner, const QString& name);
 
-    // Maintenance of files that are not open. Repair is an integrity check that fails on damage; Compact makes a
-    // fresh, dense copy.
-    static DbError Repair(const QString& path, int busyTimeoutMs = DefaultBusyTimeoutMs);
+    // Maintenance. A maintenance run takes the file for itself first, so no other program reads or writes it
+    // until the run closes it; 3045 when another program has it open.
+    DbError LockExclusive();
+    // The damage SQLite finds in the file (none when it is sound).
+    Result<QStringList> IntegrityProblems();
+    // The same for a file that is not open; an error when it cannot be opened.
+    static Result<QStringList> CheckIntegrity(const QString& path, int busyTimeoutMs = DefaultBusyTimeoutMs);
+    // A fresh, dense copy of a sound catalog; target must not exist or be an empty file.
+    DbError CompactInto(const QString& target);
     static DbError Compact(const QString& source, const QString& target);
+    // Copies every row of a damaged catalog that can still be read into target (an empty file), with the same
+    // tables, indexes and field rules; what each table kept and lost.
+    struct SalvagedTable {
+        QString name;
+        qint64 saved = 0;
+        qint64 lost = 0; // -1 when the damage hides how many rows there were
+    };
+    Result<QList<SalvagedTable>> SalvageInto(const QString& target);
 
     sqlite3* handle() const { return m_db.get(); }
 
@@ -118,6 +133,7 @@ private:
     friend class Recordset;
     friend class Transaction;
     Database(SqlitePtr db, QString path, bool readOnly = false);
+    static Result<SqlitePtr> OpenHandle(const QString& path, int flags, int busyTimeoutMs);
     // Brings a catalog written when the engine replaced SQLite's NOCASE over to KST_NOCASE, in one transaction,
     // and records formatVersion in it. A file that cannot be written is refused unchanged.
     static DbError ConvertToCatalogCollation(sqlite3* db, const QString& path, int formatVersion);

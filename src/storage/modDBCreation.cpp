@@ -1,8 +1,9 @@
 #include "storage/modDBCreation.h"
 
-#include "app/clsFile.h"
+#include "platform/SafeFile.h"
 #include "storage/modDBOperations.h"
 
+#include <QDate>
 #include <QFile>
 #include <QFileInfo>
 
@@ -218,56 +219,77 @@ DbError CreatePeopleCategory(Database& db)
     return transaction.Commit();
 }
 
-DbError CreateCatalogFile(const QString& path)
+namespace
 {
-    DbError error;
-    {
-        Result<std::unique_ptr<Database>> created = Database::Create(path);
-        if (!created)
-            return created.error();
-        Database& db = *created.value();
-        // Built in one transaction: a failure leaves no half-made catalog behind.
-        Transaction transaction(db);
-        error = transaction.error();
-        for (auto step : {CreateCatalogTable, CreateCategoriesTable, CreateTreeTable, CreateRelationalCategory,
-                          CreatePeopleCategory, CreateColumnsTable}) {
-            if (error.ok())
-                error = step(db);
-        }
-        if (error.ok()) {
-            const QString people = modDBOperations::QueryValue(
-                &db, QStringLiteral("SELECT [ID] FROM [Categories] WHERE [Type] = 1"), QStringLiteral("0"));
-            for (const auto& [name, code] :
-                 {std::pair{"Category", 3}, std::pair{"Nationality", 3}, std::pair{"State/Province", 3},
-                  std::pair{"Country", 3}, std::pair{"E-Mail", 8}, std::pair{"URL", 8}}) {
-                if (!error.ok())
-                    break;
-                const Result<int> row =
-                    db.Execute(QStringLiteral("INSERT INTO [Columns] ([CID],[Name],[Type]) VALUES (") + people +
-                               QStringLiteral(",'") + QString::fromUtf8(name) + QStringLiteral("',") +
-                               QString::number(code) + QStringLiteral(")"));
-                if (!row)
-                    error = row.error();
-            }
-        }
-        if (error.ok()) {
-            // The settings row says which layout the file has; a new file has the current one.
-            const Result<int> row = db.Execute(QStringLiteral("INSERT INTO [Catalog] ([DataVersion]) VALUES (12)"));
+// Builds the whole catalog in a file no one else uses yet: tables, categories and the settings row in one
+// transaction, then compacted and stamped with that compaction.
+DbError BuildCatalog(const QString& path)
+{
+    Result<std::unique_ptr<Database>> created = Database::Create(path);
+    if (!created)
+        return created.error();
+    Database& db = *created.value();
+    Transaction transaction(db);
+    DbError error = transaction.error();
+    for (auto step : {CreateCatalogTable, CreateCategoriesTable, CreateTreeTable, CreateRelationalCategory,
+                      CreatePeopleCategory, CreateColumnsTable}) {
+        if (error.ok())
+            error = step(db);
+    }
+    if (error.ok()) {
+        const QString people = modDBOperations::QueryValue(
+            &db, QStringLiteral("SELECT [ID] FROM [Categories] WHERE [Type] = 1"), QStringLiteral("0"));
+        for (const auto& [name, code] :
+             {std::pair{"Category", 3}, std::pair{"Nationality", 3}, std::pair{"State/Province", 3},
+              std::pair{"Country", 3}, std::pair{"E-Mail", 8}, std::pair{"URL", 8}}) {
+            if (!error.ok())
+                break;
+            const Result<int> row = db.Execute(QStringLiteral("INSERT INTO [Columns] ([CID],[Name],[Type]) VALUES (") +
+                                               people + QStringLiteral(",'") + QString::fromUtf8(name) +
+                                               QStringLiteral("',") + QString::number(code) + QStringLiteral(")"));
             if (!row)
                 error = row.error();
         }
-        if (error.ok())
-            error = transaction.Commit();
-        db.Close();
     }
-    if (!error.ok()) {
-        QFile::remove(path);
-        return error;
+    if (error.ok()) {
+        // The settings row says which layout the file has; a new file has the current one.
+        const Result<int> row =
+            db.Execute(QStringLiteral("INSERT INTO [Catalog] ([DataVersion],[LastCompact]) VALUES (12, #%1#)")
+                           .arg(QDate::currentDate().toString(Qt::ISODate)));
+        if (!row)
+            error = row.error();
     }
-    DbError compact;
-    if (!modDBOperations::CompactCatalogFile(clsFile(path), &compact))
-        return compact;
-    return {};
+    if (error.ok())
+        error = transaction.Commit();
+    if (error.ok() && sqlite3_exec(db.handle(), "VACUUM", nullptr, nullptr, nullptr) != SQLITE_OK)
+        error = {DbErrorNumber::Io, QStringLiteral("The new catalog could not be compacted: %1")
+                                        .arg(QString::fromUtf8(sqlite3_errmsg(db.handle())))};
+    db.Close();
+    return error;
+}
+} // namespace
+
+DbError CreateCatalogFile(const QString& path, const std::function<DbError()>& beforeRename)
+{
+    if (QFileInfo::exists(path))
+        return {DbErrorNumber::FileExists, QStringLiteral("The file '%1' already exists.").arg(path)};
+    SafeFile::RemoveLeftovers(path, QStringLiteral("new"));
+    const Result<QString> working = SafeFile::CreateBeside(path, QStringLiteral("new"));
+    if (!working)
+        return working.error();
+    DbError error = BuildCatalog(*working);
+    if (error.ok())
+        error = SafeFile::GiveNewFilePermissions(*working);
+    if (error.ok())
+        error = SafeFile::Sync(*working);
+    if (error.ok() && beforeRename)
+        error = beforeRename();
+    // The name holds nothing until the catalog is whole, and a file that took the name meanwhile is kept.
+    if (error.ok())
+        error = SafeFile::MoveNoReplace(*working, path);
+    if (!error.ok())
+        QFile::remove(*working);
+    return error;
 }
 
 } // namespace modDBCreation

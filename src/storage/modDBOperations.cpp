@@ -5,9 +5,11 @@
 #include "app/modFileOperations.h"
 #include "model/Category.h"
 #include "model/clsColumn.h"
+#include "platform/SafeFile.h"
 #include "platform/UserInterface.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
@@ -265,61 +267,132 @@ std::optional<FieldDef> AddField(Database& db, const QString& tableName, const Q
     return AddField(db, tableName, fieldName, columnType, indexed, isId, quiet, ordinalPosition, &transient);
 }
 
-bool CompactCatalogFile(const clsFile& file, DbError* error, CompactCopy copy)
+QString CompactReport::Summary(const QString& path) const
+{
+    QStringList lines{QStringLiteral("The catalog '%1' was damaged. The rows that could be read have been saved in a "
+                                     "repaired catalog under its name; the damaged file is kept as '%2'.")
+                          .arg(path, damagedCopy),
+                      QString()};
+    for (const Database::SalvagedTable& table : salvaged)
+        lines << (table.lost < 0
+                      ? QStringLiteral("%1: %2 rows saved, some lost (how many cannot be told)")
+                            .arg(table.name)
+                            .arg(table.saved)
+                      : QStringLiteral("%1: %2 rows saved, %3 lost").arg(table.name).arg(table.saved).arg(table.lost));
+    return lines.join(QLatin1Char('\n'));
+}
+
+namespace
+{
+// "Books (damaged 2026-12-13).kst" beside the catalog, numbered when a file of that name exists already.
+QString DamagedName(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString stem =
+        QStringLiteral("%1 (damaged %2)").arg(info.completeBaseName(), QDate::currentDate().toString(Qt::ISODate));
+    const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    QString name = info.dir().filePath(stem + suffix);
+    for (int n = 2; QFileInfo::exists(name); ++n)
+        name = info.dir().filePath(QStringLiteral("%1 %2%3").arg(stem).arg(n).arg(suffix));
+    return name;
+}
+
+// Everything up to the rename, on the working copy: copied (or salvaged), stamped, checked, given the
+// catalog's permissions and made durable.
+DbError PrepareReplacement(Database& catalog, const QString& working, bool sound, CompactReport& report,
+                           const CompactHooks& hooks)
+{
+    const auto step = [&hooks](CompactStep done) { return hooks.afterStep ? hooks.afterStep(done) : DbError{}; };
+    if (sound) {
+        if (DbError error = hooks.copy(catalog, working); !error.ok())
+            return error;
+    } else {
+        Result<QList<Database::SalvagedTable>> salvaged = catalog.SalvageInto(working);
+        if (!salvaged)
+            return salvaged.error();
+        report.salvaged = *salvaged;
+    }
+    if (DbError error = step(CompactStep::Copied); !error.ok())
+        return error;
+    // The date is information only, and another catalog that is open keeps the catalog object busy.
+    if (!Catalog().Loaded())
+        Catalog().StampLastCompact(working);
+    const Result<QStringList> problems = Database::CheckIntegrity(working);
+    if (!problems || !problems->isEmpty())
+        return {DbErrorNumber::CannotOpenFile,
+                QStringLiteral("The new copy does not open as a sound catalog (%1).")
+                    .arg(problems ? problems->join(QStringLiteral("; ")) : problems.error().message)};
+    if (DbError error = SafeFile::CopyPermissions(catalog.path(), working); !error.ok())
+        return error;
+    if (DbError error = SafeFile::Sync(working); !error.ok())
+        return error;
+    return step(CompactStep::Synced);
+}
+} // namespace
+
+bool CompactCatalogFile(const clsFile& file, DbError* error, CompactReport* report, const CompactHooks& hooks)
 {
     DbError ignored;
-    DbError& report = error ? *error : ignored;
-    report = {};
+    DbError& failure = error ? *error : ignored;
+    failure = {};
+    CompactReport unused;
+    CompactReport& done = report ? *report : unused;
+    done = {};
     Ui().ProcessEvents();
     if (!file.Valid()) {
-        report = {DbErrorNumber::FileNotFound, QString()};
+        failure = {DbErrorNumber::FileNotFound, QString()};
         return false;
     }
     clsCatalog& catalog = Catalog();
-    const QString path = file.Path();
-    if (catalog.Loaded() && QFileInfo(catalog.File.Path()) == QFileInfo(path)) {
-        report = {3045,
-                  QStringLiteral("The catalog '%1' is open; close it before it is repaired and compacted.").arg(path)};
+    // The file itself is replaced, not a symbolic link to it.
+    const QString path = SafeFile::Resolved(file.Path());
+    if (catalog.Loaded() && SafeFile::Resolved(catalog.File.Path()) == path) {
+        failure = {
+            3045,
+            QStringLiteral("The catalog '%1' is open; close it before it is repaired and compacted.").arg(file.Path())};
         return false;
     }
-    if (DbError repair = Database::Repair(path); !repair.ok()) {
-        report = repair;
+    if (failure = SafeFile::RefuseReadOnly(path); !failure.ok())
+        return false;
+    // Held, and locked against every other program, until the new file has replaced it: a write another program
+    // made meanwhile would be lost with the old file.
+    Result<std::unique_ptr<Database>> opened = Database::Open(path, hooks.busyTimeoutMs);
+    if (!opened) {
+        failure = opened.error();
         return false;
     }
-    const QString temporary = file.Directory() + QStringLiteral("temp.kst");
-    if (QFileInfo::exists(temporary)) {
-        report = {DbErrorNumber::FileExists,
-                  QStringLiteral("The folder already holds a file named \"temp.kst\" (%1). Move or rename it, then "
-                                 "repair and compact the catalog again.")
-                      .arg(temporary)};
+    Database& original = *opened.value();
+    if (failure = original.LockExclusive(); !failure.ok())
+        return false;
+    SafeFile::RemoveLeftovers(path, QStringLiteral("compact"));
+    const Result<QStringList> problems = original.IntegrityProblems();
+    if (!problems) {
+        failure = problems.error();
         return false;
     }
-    if (!QFile::rename(path, temporary)) {
-        report = {DbErrorNumber::Io,
-                  QStringLiteral("The catalog '%1' could not be renamed to \"temp.kst\".").arg(path)};
+    const Result<QString> working = SafeFile::CreateBeside(path, QStringLiteral("compact"));
+    if (!working) {
+        failure = working.error();
         return false;
     }
-    if (DbError compact = copy(temporary, path); !compact.ok()) {
-        // Put the original back under its own name: a catalog is never left only as temp.kst.
-        QFile::remove(path);
-        const bool restored = QFile::rename(temporary, path);
-        report = {compact.number,
-                  QStringLiteral("The catalog could not be compacted: %1 %2")
-                      .arg(compact.message, restored
-                                                ? QStringLiteral("The original file has been restored.")
-                                                : QStringLiteral("The original file is kept as '%1'.").arg(temporary))};
+    failure = PrepareReplacement(original, *working, problems->isEmpty(), done, hooks);
+    if (failure.ok() && !problems->isEmpty()) {
+        done.damagedCopy = DamagedName(path);
+        failure = SafeFile::KeepAs(path, done.damagedCopy);
+    }
+    if (failure.ok())
+        failure = SafeFile::Replace(*working, path);
+    if (!failure.ok()) {
+        QFile::remove(*working);
+        const QString reason = failure.message.trimmed();
+        failure.message = QStringLiteral("The catalog could not be compacted: %1%2 The original file has been left as "
+                                         "it is.")
+                              .arg(reason, reason.endsWith(QLatin1Char('.')) ? QString() : QStringLiteral("."));
         return false;
     }
-    if (!QFile::remove(temporary)) {
-        report = {
-            DbErrorNumber::Io,
-            QStringLiteral("The catalog was compacted, but \"temp.kst\" could not be deleted (%1).").arg(temporary)};
-        return false;
-    }
-    if (catalog.Loaded())
-        return true;
-    catalog.StampLastCompact(path);
-    return true;
+    if (hooks.afterStep)
+        failure = hooks.afterStep(CompactStep::Replaced);
+    return failure.ok();
 }
 
 } // namespace modDBOperations

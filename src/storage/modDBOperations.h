@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <optional>
 
 class Category;
@@ -54,11 +55,30 @@ std::optional<FieldDef> AddField(Database& db, const QString& tableName, const Q
 // The field a column type code makes, as the catalog format lays it down.
 FieldDef FieldForColumnType(const QString& fieldName, int columnType, bool isId, int ordinalPosition);
 
-// Repairs and compacts a catalog file that is not open. False with an empty message for a path that is not
-// valid; otherwise false with the reason. The original file is never lost: when a step after it was set
-// aside fails, it is put back under its own name.
-// The copy step is a parameter so that tests can make it fail half-way.
-using CompactCopy = DbError (*)(const QString& source, const QString& target);
-bool CompactCatalogFile(const clsFile& file, DbError* error = nullptr, CompactCopy copy = &Database::Compact);
+// The steps of a compaction, after each of which it may be interrupted.
+enum class CompactStep { Copied, Synced, Replaced };
+// How a compaction copies the file, and what runs after each step: a failure there stops it as a crash or a
+// failing disk would. The program uses the defaults; tests replace them.
+using CompactCopy = DbError (*)(Database& source, const QString& target);
+struct CompactHooks {
+    CompactCopy copy = [](Database& source, const QString& target) { return source.CompactInto(target); };
+    std::function<DbError(CompactStep)> afterStep;
+    int busyTimeoutMs = Database::DefaultBusyTimeoutMs; // the wait for a file another program holds
+};
+// What a compaction did beyond compacting: the rows saved from a damaged file.
+struct CompactReport {
+    QList<Database::SalvagedTable> salvaged; // empty when the file was sound
+    QString damagedCopy;                     // where the damaged original is kept
+    bool repaired() const { return !damagedCopy.isEmpty(); }
+    // For people: what was saved and lost, table by table.
+    QString Summary(const QString& path) const;
+};
+
+// Checks, repairs and compacts a catalog file that is not open. False with an empty message for a path that is
+// not valid; otherwise false with the reason. The catalog (the file a symbolic link points to) is replaced in one
+// step by a complete, checked copy with its permissions, so a crash at any moment leaves the old file or the new
+// one. A damaged file has its readable rows copied into the new one and is itself kept beside it.
+bool CompactCatalogFile(const clsFile& file, DbError* error = nullptr, CompactReport* report = nullptr,
+                        const CompactHooks& hooks = {});
 
 } // namespace modDBOperations

@@ -19,7 +19,7 @@ private Q_SLOTS:
     void sqlListingThatFailsPartWayFails();
     void sqlRefusesAStatementCutByANulCharacter();
     void sqlStopsAfterItsTimeout();
-    void compactRepairsAndCompacts();
+    void compactChecksAndCompacts();
     void commandsOnFilesThatAreNotCatalogsFail_data();
     void commandsOnFilesThatAreNotCatalogsFail();
     void helpAndUnknownCommands();
@@ -192,7 +192,7 @@ void TestCatalogCommands::sqlStopsAfterItsTimeout()
     QCOMPARE(Cli({"sql", file, "--timeout", "0", "SELECT 1"}).code, 1);
 }
 
-void TestCatalogCommands::compactRepairsAndCompacts()
+void TestCatalogCommands::compactChecksAndCompacts()
 {
     CatalogFixture fx;
     const QString file = fx.path("Books.kst");
@@ -200,7 +200,8 @@ void TestCatalogCommands::compactRepairsAndCompacts()
     QCOMPARE(Cli({"sql", file, "UPDATE [Catalog] SET [LastCompact] = #2001-01-01#"}).code, 0);
     const Run run = Cli({"compact", file});
     QCOMPARE(run.code, 0);
-    QVERIFY(!QFile::exists(fx.path("temp.kst")));
+    QCOMPARE(run.out, QString("Checked and compacted %1 (no damage found)\n").arg(file));
+    QCOMPARE(fx.Files(), QStringList{"Books.kst"});
     QVERIFY(!Cli({"info", file}).out.contains("2001"));
 }
 

@@ -32,7 +32,7 @@ private Q_SLOTS:
     void openRefusesAFileLockedByAnotherProgram();
     void openWithAnUnfinishedChange();
     void createRefusesAnExistingFile();
-    void repairReportsDamage();
+    void integrityCheckReportsDamage();
     void compactMakesADenseCopy();
     void stockSqliteToolReadsEveryTable();
 
@@ -226,8 +226,8 @@ void TestDatabase::openRefusesFilesThatAreNotCatalogs()
     QVERIFY2(opened.error().message.contains(says), qPrintable(opened.error().message));
     QCOMPARE(ReadAll(file), before);
     QCOMPARE(listing(), filesBefore);
-    // Repair and compaction refuse such files the same way and leave them alone.
-    QCOMPARE(Database::Repair(file).number, error);
+    // The integrity check and compaction refuse such files the same way and leave them alone.
+    QCOMPARE(Database::CheckIntegrity(file).error().number, error);
     QCOMPARE(Database::Compact(file, path("copy.kst")).number, error);
     QVERIFY(!QFileInfo::exists(path("copy.kst")));
     QCOMPARE(ReadAll(file), before);
@@ -281,7 +281,7 @@ void TestDatabase::openRefusesAFileLockedByAnotherProgram()
     QVERIFY(!opened);
     QCOMPARE(opened.error().number, 3045);
     QVERIFY2(opened.error().message.contains("in use"), qPrintable(opened.error().message));
-    QCOMPARE(Database::Repair(path("test.kst"), busyTimeoutMs).number, 3045);
+    QCOMPARE(Database::CheckIntegrity(path("test.kst"), busyTimeoutMs).error().number, 3045);
     QCOMPARE(ReadAll(path("test.kst")), before);
     QCOMPARE(sqlite3_exec(other.get(), "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
     other.reset();
@@ -304,7 +304,7 @@ void TestDatabase::createRefusesAnExistingFile()
     QVERIFY((*reopened)->TableNames().isEmpty());
 }
 
-void TestDatabase::repairReportsDamage()
+void TestDatabase::integrityCheckReportsDamage()
 {
     makeItems();
     QVERIFY(db().BeginTrans().ok());
@@ -314,7 +314,7 @@ void TestDatabase::repairReportsDamage()
                                  .arg(QString(200, 'n'))));
     QVERIFY(db().CommitTrans().ok());
     db().Close();
-    QVERIFY(Database::Repair(path("test.kst")).ok());
+    QCOMPARE(Database::CheckIntegrity(path("test.kst")).valueOr({"unreadable"}), QStringList());
 
     QByteArray bytes = ReadAll(path("test.kst"));
     const int pageSize = 4096;
@@ -325,9 +325,9 @@ void TestDatabase::repairReportsDamage()
             bytes[page * pageSize + i] = char((i * 37 + page) & 0xff);
     QVERIFY(WriteAll(path("test.kst"), bytes));
 
-    const DbError error = Database::Repair(path("test.kst"));
-    QCOMPARE(error.number, 3049);
-    QVERIFY2(error.message.contains("damaged"), qPrintable(error.message));
+    const Result<QStringList> problems = Database::CheckIntegrity(path("test.kst"));
+    QVERIFY(problems);
+    QVERIFY(!problems->isEmpty());
     QCOMPARE(ReadAll(path("test.kst")), bytes);
 }
 
@@ -355,7 +355,7 @@ void TestDatabase::compactMakesADenseCopy()
     m_db = std::move(dense.value());
     QCOMPARE(fingerprint("Items"), before);
     QCOMPARE(db().GetProperty({}, "version")->value, QVariant(12));
-    QVERIFY(Database::Repair(path("dense.kst")).ok());
+    QCOMPARE(Database::CheckIntegrity(path("dense.kst")).valueOr({"unreadable"}), QStringList());
     // The numbering goes on from the original's.
     QVERIFY(db().Execute("INSERT INTO [Items] ([Title]) VALUES ('new')"));
     QCOMPARE(raw("SELECT max(ID) FROM Items"), QVariant(qint64(501)));

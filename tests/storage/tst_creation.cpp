@@ -22,6 +22,9 @@ private Q_SLOTS:
     void createCategoryTitleColumnDefaultsToTitle();
     void createColumnsTableLeavesAnExistingOneAlone();
     void createCatalogFileRefusesAnExistingPath();
+    void anInterruptedCreationLeavesNoFile();
+    void aFileThatTakesTheNameMeanwhileIsKept();
+    void aKilledCreationsLeftoverIsRemoved();
     void newCatalogIsStampedWithItsCompaction();
     void upgradeThatCannotRecordTheNewVersionSaysSo();
 };
@@ -232,11 +235,49 @@ void TestCreation::createCatalogFileRefusesAnExistingPath()
     QCOMPARE(existing.readAll(), QByteArray("keep me"));
 }
 
+void TestCreation::anInterruptedCreationLeavesNoFile()
+{
+    CatalogFixture fx;
+    const DbError error = modDBCreation::CreateCatalogFile(fx.path("new.kst"), [] {
+        return DbError{DbErrorNumber::Io, QStringLiteral("Stopped.")};
+    });
+    QCOMPARE(error.number, DbErrorNumber::Io);
+    QCOMPARE(fx.Files(), QStringList());
+}
+
+void TestCreation::aFileThatTakesTheNameMeanwhileIsKept()
+{
+    CatalogFixture fx;
+    const QString file = fx.path("new.kst");
+    const DbError error = modDBCreation::CreateCatalogFile(file, [&file] {
+        QFile other(file);
+        if (other.open(QIODevice::WriteOnly))
+            other.write("someone's file");
+        return DbError{};
+    });
+    QCOMPARE(error.number, DbErrorNumber::FileExists);
+    QCOMPARE(fx.Files(), QStringList{"new.kst"});
+    QFile other(file);
+    QVERIFY(other.open(QIODevice::ReadOnly));
+    QCOMPARE(other.readAll(), QByteArray("someone's file"));
+}
+
+void TestCreation::aKilledCreationsLeftoverIsRemoved()
+{
+    CatalogFixture fx;
+    for (const char* name : {".test.kst.new-Ab12Cd", ".other.kst.new-Ab12Cd"}) {
+        QFile leftover(fx.path(name));
+        QVERIFY(leftover.open(QIODevice::WriteOnly));
+    }
+    QVERIFY(!fx.NewCatalog().isEmpty());
+    QCOMPARE(fx.Files(), (QStringList{".other.kst.new-Ab12Cd", "test.kst"}));
+}
+
 void TestCreation::newCatalogIsStampedWithItsCompaction()
 {
     CatalogFixture fx;
     const QString file = fx.NewCatalog();
-    QVERIFY(!QFile::exists(fx.path("temp.kst")));
+    QCOMPARE(fx.Files(), QStringList{"test.kst"});
     Catalog().OpenCatalog(clsFile(file));
     QVERIFY(Catalog().Loaded());
     QCOMPARE(fx.db().LookupValue("SELECT [LastCompact] FROM [Catalog]")->toDateTime().date(), QDate::currentDate());

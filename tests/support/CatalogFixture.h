@@ -5,6 +5,7 @@
 #include "platform/UserSettings.h"
 #include "storage/modDBCreation.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -23,6 +24,13 @@ public:
     }
 
     QString path(const QString& name) const { return dir.filePath(name); }
+    // What the folder holds, hidden files too, apart from the settings store.
+    QStringList Files() const
+    {
+        QStringList names = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        names.removeAll(QStringLiteral("settings.ini"));
+        return names;
+    }
 
     // A brand-new catalog file; empty path on failure (the test then fails on its own check).
     QString NewCatalog(const QString& name = QStringLiteral("test.kst"))
