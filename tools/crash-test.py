@@ -32,8 +32,12 @@ def run_killed(cli, args, delay):
         return False, None, ""
 
 
+EXTENSION = None  # the catalog's SQLite extension: the stock tool needs its collation to check indexes
+
+
 def integrity(path):
-    result = subprocess.run(["sqlite3", path, "PRAGMA integrity_check;"], capture_output=True, text=True)
+    result = subprocess.run(["sqlite3", "-cmd", ".load " + EXTENSION, path, "PRAGMA integrity_check;"],
+                            capture_output=True, text=True)
     return result.returncode == 0 and result.stdout.strip() == "ok"
 
 
@@ -49,11 +53,15 @@ def main():
     parser.add_argument("--rounds", type=int, default=200)
     parser.add_argument("--cli", default=os.path.join(os.path.dirname(__file__), "..", "build", "src", "cli",
                                                       "kestrowan-cli"))
+    parser.add_argument("--extension", default=os.path.join(os.path.dirname(__file__), "..", "build", "src",
+                                                            "platform", "libkestrowan_sqlite"))
     parser.add_argument("--seed", type=int, default=None)
     parser.add_argument("--keep", help="work in this folder and keep it")
     args = parser.parse_args()
     if shutil.which("sqlite3") is None:
         sys.exit("the sqlite3 tool is needed")
+    global EXTENSION
+    EXTENSION = os.path.abspath(args.extension)
     seed = args.seed if args.seed is not None else int(time.time())
     rng = random.Random(seed)
     cli = os.path.abspath(args.cli)
