@@ -116,6 +116,11 @@ void frmMain::FollowCatalog()
     // The lists let go of a category's rows before its table goes.
     connect(&catalog, &clsCatalog::CategoryRemoving, this, &frmMain::ResetItemViews);
     connect(&catalog, &clsCatalog::ItemChanged, this, &frmMain::ShowChangedItem);
+    connect(&catalog, &clsCatalog::CategoryPictureChanged, this, [this](int categoryId) {
+        const Category* shown = m_itemView->HasSubject() ? m_itemView->subject()->category() : nullptr;
+        if (shown && shown->ID() == categoryId)
+            m_itemView->SetPic();
+    });
     m_subjectView->FollowCatalog(catalog);
     catalog.SetMainWindowSize({PixelsToTwips(width()), PixelsToTwips(height())});
 }
