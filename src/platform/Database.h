@@ -159,6 +159,8 @@ private:
     DbError WriteFieldRecord(const QString& table, const FieldDef& field);
     DbError RecreateTriggers(const QString& table);
     QString FreeIndexName(const QString& table, const QString& index) const;
+    // The first column of every row of a question about the file's own schema (sqlite_schema, pragma tables).
+    QStringList SchemaNames(const QString& sql, const QVariantList& params = {}) const;
     qint64 ReserveId(const QString& table, const QString& idField);
 
     SqlitePtr m_db;

@@ -3,6 +3,7 @@
 #include "platform/FieldValue.h"
 #include "platform/JetSql.h"
 #include "platform/SchemaSql.h"
+#include "platform/SqliteStatement.h"
 
 #include <algorithm>
 
@@ -43,20 +44,25 @@ DbError Database::NotFound(const QString& what)
     return {DbErrorNumber::ItemNotFound, QStringLiteral("Item not found in this collection: %1.").arg(what)};
 }
 
+QStringList Database::SchemaNames(const QString& sql, const QVariantList& params) const
+{
+    // A question that fails gives the names read so far: the change that uses them then fails on its own
+    // statement and says why, and a listing shows what could be read.
+    QStringList names;
+    StatementPtr stmt;
+    if (!m_db || !SqliteStatement::Prepare(m_db.get(), sql, &stmt).ok())
+        return names;
+    static_cast<void>(SqliteStatement::Step(m_db.get(), stmt.get(), params, [&names](sqlite3_stmt* row) {
+        names << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(row, 0)));
+    }));
+    return names;
+}
+
 QStringList Database::TableNames() const
 {
-    QStringList names;
-    if (!m_db)
-        return names;
-    sqlite3_stmt* raw = nullptr;
-    sqlite3_prepare_v2(m_db.get(),
-                       "SELECT name FROM sqlite_schema WHERE type = 'table' AND substr(name, 1, 4) <> 'kst_' "
-                       "AND substr(name, 1, 7) <> 'sqlite_' ORDER BY rowid",
-                       -1, &raw, nullptr);
-    StatementPtr stmt(raw);
-    while (stmt && sqlite3_step(stmt.get()) == SQLITE_ROW)
-        names << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0)));
-    return names;
+    return SchemaNames(
+        QStringLiteral("SELECT name FROM sqlite_schema WHERE type = 'table' AND "
+                       "substr(name, 1, 4) <> 'kst_' AND substr(name, 1, 7) <> 'sqlite_' ORDER BY rowid"));
 }
 
 bool Database::TableExists(const QString& name) const
@@ -194,18 +200,9 @@ DbError Database::WriteFieldRecord(const QString& table, const FieldDef& field)
 
 DbError Database::RecreateTriggers(const QString& table)
 {
-    QStringList old;
-    {
-        sqlite3_stmt* raw = nullptr;
-        sqlite3_prepare_v2(m_db.get(),
-                           "SELECT name FROM sqlite_schema WHERE type = 'trigger' AND tbl_name = ?1 COLLATE KST_NOCASE",
-                           -1, &raw, nullptr);
-        StatementPtr stmt(raw);
-        const QByteArray utf8 = table.toUtf8();
-        sqlite3_bind_text(stmt.get(), 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
-        while (stmt && sqlite3_step(stmt.get()) == SQLITE_ROW)
-            old << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0)));
-    }
+    const QStringList old = SchemaNames(
+        QStringLiteral("SELECT name FROM sqlite_schema WHERE type = 'trigger' AND tbl_name = ?1 COLLATE KST_NOCASE"),
+        {table});
     for (const QString& name : old)
         if (DbError error = RunSqlite(QStringLiteral("DROP TRIGGER %1").arg(Q(name))); !error.ok())
             return error;
@@ -224,13 +221,9 @@ QString Database::FreeIndexName(const QString& table, const QString& index) cons
     const QString base = table + QLatin1Char('.') + index;
     for (int attempt = 1;; ++attempt) {
         const QString candidate = attempt == 1 ? base : QStringLiteral("%1~%2").arg(base).arg(attempt);
-        sqlite3_stmt* raw = nullptr;
-        sqlite3_prepare_v2(m_db.get(), "SELECT 1 FROM sqlite_schema WHERE name = ?1 COLLATE KST_NOCASE", -1, &raw,
-                           nullptr);
-        StatementPtr stmt(raw);
-        const QByteArray utf8 = candidate.toUtf8();
-        sqlite3_bind_text(stmt.get(), 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
-        if (sqlite3_step(stmt.get()) != SQLITE_ROW)
+        if (SchemaNames(QStringLiteral("SELECT name FROM sqlite_schema WHERE name = ?1 COLLATE KST_NOCASE"),
+                        {candidate})
+                .isEmpty())
             return candidate;
     }
 }
@@ -392,19 +385,11 @@ DbError Database::DeleteField(const QString& tableName, const QString& fieldName
         return {3280, QStringLiteral("The field '%1' is the table's key and cannot be deleted.").arg(name)};
     return ExecuteFieldChange(table, [&]() -> DbError {
         // The field's indexes and normalising triggers go first: SQLite refuses to drop a column they use.
-        sqlite3_stmt* raw = nullptr;
-        sqlite3_prepare_v2(m_db.get(),
-                           "SELECT DISTINCT il.name FROM pragma_index_list(?1) AS il, pragma_index_info(il.name) AS ii "
-                           "WHERE il.origin = 'c' AND ii.name = ?2 COLLATE KST_NOCASE",
-                           -1, &raw, nullptr);
-        StatementPtr stmt(raw);
-        const QByteArray t = table.toUtf8(), f = name.toUtf8();
-        sqlite3_bind_text(stmt.get(), 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_text(stmt.get(), 2, f.constData(), int(f.size()), SQLITE_TRANSIENT);
-        QStringList indexes;
-        while (stmt && sqlite3_step(stmt.get()) == SQLITE_ROW)
-            indexes << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0)));
-        stmt.reset();
+        const QStringList indexes =
+            SchemaNames(QStringLiteral("SELECT DISTINCT il.name FROM pragma_index_list(?1) AS il, "
+                                       "pragma_index_info(il.name) AS ii WHERE il.origin = 'c' AND ii.name = ?2 "
+                                       "COLLATE KST_NOCASE"),
+                        {table, name});
         for (const QString& index : indexes)
             if (DbError error = RunSqlite(QStringLiteral("DROP INDEX %1").arg(Q(index))); !error.ok())
                 return error;
@@ -623,18 +608,11 @@ DbError Database::DeleteIndex(const QString& tableName, const QString& indexName
     if (!def)
         return NotFound(tableName);
     const QString table = def->name;
-    sqlite3_stmt* raw = nullptr;
-    sqlite3_prepare_v2(m_db.get(), "SELECT name FROM pragma_index_list(?1) WHERE origin = 'c'", -1, &raw, nullptr);
-    StatementPtr stmt(raw);
-    const QByteArray utf8 = table.toUtf8();
-    sqlite3_bind_text(stmt.get(), 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
     QString found;
-    while (stmt && sqlite3_step(stmt.get()) == SQLITE_ROW) {
-        const QString name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0)));
+    for (const QString& name :
+         SchemaNames(QStringLiteral("SELECT name FROM pragma_index_list(?1) WHERE origin = 'c'"), {table}))
         if (JetIndexName(name).compare(indexName, Qt::CaseInsensitive) == 0)
             found = name;
-    }
-    stmt.reset();
     if (found.isEmpty())
         return NotFound(indexName);
     m_statements->clear();
