@@ -158,6 +158,8 @@ private:
     DbError RebuildTable(const QString& table, const QList<FieldDef>& newFields);
     DbError WriteFieldRecord(const QString& table, const FieldDef& field);
     DbError RecreateTriggers(const QString& table);
+    // Drops the triggers that keep one field's values in shape; they are named after the field.
+    DbError DropFieldTriggers(const QString& table, const QString& field);
     QString FreeIndexName(const QString& table, const QString& index) const;
     // The first column of every row of a question about the file's own schema (sqlite_schema, pragma tables).
     QStringList SchemaNames(const QString& sql, const QVariantList& params = {}) const;

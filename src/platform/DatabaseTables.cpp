@@ -371,6 +371,17 @@ DbError Database::AppendField(const QString& tableName, const FieldDef& newField
     });
 }
 
+DbError Database::DropFieldTriggers(const QString& table, const QString& field)
+{
+    for (const char* suffix : {"insert", "update"})
+        if (DbError error =
+                RunSqlite(QStringLiteral("DROP TRIGGER IF EXISTS %1")
+                              .arg(Q(QStringLiteral("kst:%1:%2:%3").arg(table, field, QLatin1String(suffix)))));
+            !error.ok())
+            return error;
+    return {};
+}
+
 DbError Database::DeleteField(const QString& tableName, const QString& fieldName)
 {
     const TableDef* def = CachedTable(tableName);
@@ -393,12 +404,8 @@ DbError Database::DeleteField(const QString& tableName, const QString& fieldName
         for (const QString& index : indexes)
             if (DbError error = RunSqlite(QStringLiteral("DROP INDEX %1").arg(Q(index))); !error.ok())
                 return error;
-        for (const char* suffix : {"insert", "update"})
-            if (DbError error =
-                    RunSqlite(QStringLiteral("DROP TRIGGER IF EXISTS %1")
-                                  .arg(Q(QStringLiteral("kst:%1:%2:%3").arg(table, name, QLatin1String(suffix)))));
-                !error.ok())
-                return error;
+        if (DbError error = DropFieldTriggers(table, name); !error.ok())
+            return error;
         if (DbError error = RunSqlite(QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(Q(table), Q(name)));
             !error.ok())
             return error;
@@ -428,12 +435,8 @@ DbError Database::RenameField(const QString& tableName, const QString& oldName, 
                 QStringLiteral("Field '%1' already exists in table '%2'.").arg(newName, table)};
     return ExecuteFieldChange(table, [&]() -> DbError {
         // Triggers are named after the field; they are dropped here and made again under the new name.
-        for (const char* suffix : {"insert", "update"})
-            if (DbError error =
-                    RunSqlite(QStringLiteral("DROP TRIGGER IF EXISTS %1")
-                                  .arg(Q(QStringLiteral("kst:%1:%2:%3").arg(table, name, QLatin1String(suffix)))));
-                !error.ok())
-                return error;
+        if (DbError error = DropFieldTriggers(table, name); !error.ok())
+            return error;
         if (DbError error =
                 RunSqlite(QStringLiteral("ALTER TABLE %1 RENAME COLUMN %2 TO %3").arg(Q(table), Q(name), Q(newName)));
             !error.ok())
