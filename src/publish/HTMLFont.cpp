@@ -1,6 +1,9 @@
 #include "publish/HTMLFont.h"
 
+#include "items/InternetAddress.h"
+
 #include <QList>
+#include <QUrl>
 
 QString HTMLFont::Escape(const QString& text)
 {
@@ -21,6 +24,9 @@ QString HTMLFont::Escape(const QString& text)
             html += QLatin1String("&quot;");
             break;
         default:
+            // Control characters have no place in a page (not even as references); tab and line breaks do.
+            if (code < 0x20 && code != U'\t' && code != U'\r' && code != U'\n')
+                break;
             if (code < 0x80)
                 html += QChar(char16_t(code));
             else
@@ -38,10 +44,21 @@ QString HTMLFont::ColorText(quint32 color)
     return QLatin1Char('#') + part(0) + part(8) + part(16);
 }
 
+QString HTMLFont::Address(const QString& text)
+{
+    // Characters a URI may hold stay as they are (an address's own %-escapes too); blanks, backslashes,
+    // quotes and letters outside ASCII are %-escaped as UTF-8.
+    QString address = InternetAddress(text);
+    address.removeIf([](QChar ch) { return ch.unicode() < 0x20; });
+    return QString::fromLatin1(QUrl::toPercentEncoding(address, QByteArrayLiteral("!#$%&'()*+,/:;=?@[]~")));
+}
+
 QString HTMLFont::CreateHyperlink(const QString& text)
 {
-    const QString html = Escape(text);
-    return QStringLiteral("<A HREF=\"") + html + QStringLiteral("\">") + html + QStringLiteral("</A>");
+    if (text.trimmed().isEmpty())
+        return QString();
+    return QStringLiteral("<A HREF=\"") + Escape(Address(text)) + QStringLiteral("\">") + Escape(text) +
+           QStringLiteral("</A>");
 }
 
 QString HTMLFont::CreateFontTag(const QString& text) const

@@ -2,6 +2,7 @@
 
 #include "app/clsCatalog.h"
 #include "model/Category.h"
+#include "model/ValueFormat.h"
 #include "model/clsColumn.h"
 #include "model/clsColumns.h"
 #include "platform/Database.h"
@@ -31,8 +32,11 @@ int IntegerSetting(const QString& key, int defaultValue)
     return ok ? value : defaultValue;
 }
 
+// An empty value gives an empty cell: an empty FONT element is no markup a checker lets pass.
 QString Cell(const QString& attributes, const QString& textClass, const QString& html)
 {
+    if (html.isEmpty())
+        return SP4 + QStringLiteral("<TD ") + attributes + QStringLiteral("></TD>");
     return SP4 + QStringLiteral("<TD ") + attributes + QStringLiteral("><FONT CLASS=\"") + textClass +
            QStringLiteral("\">") + html + QStringLiteral("</FONT></TD>");
 }
@@ -107,7 +111,9 @@ QString clsHTMLOutput::StyleSheet() const
 
 QString clsHTMLOutput::BodyOpening() const
 {
-    const QString table = QStringLiteral("<TABLE BORDER=\"0\" CELLPADDING=\"2\" WIDTH=\"100%\">") + CRLF;
+    // HTML 4 asks a table for a summary; the category's name says what the rows are.
+    const QString table = QStringLiteral("<TABLE BORDER=\"0\" CELLPADDING=\"2\" WIDTH=\"100%\" SUMMARY=\"") +
+                          HTMLFont::Escape(m_category ? m_category->Name() : QString()) + QStringLiteral("\">") + CRLF;
     switch (BodyType()) {
     case TitleList:
         return QStringLiteral("<FONT CLASS=\"infotext\">") + CRLF;
@@ -126,14 +132,17 @@ QString clsHTMLOutput::BodyOpening() const
 DbError clsHTMLOutput::Begin(Category& category)
 {
     m_category = &category;
-    m_titleColumn = category.TitleColumn();
+    m_title.reset();
     m_columns.clear();
+    const QString titleColumn = category.TitleColumn();
     const int bodyType = BodyType();
-    if (bodyType != TitleList) {
-        const clsColumns editable = category.EditableColumns();
-        for (const auto& column : editable) {
-            if (column->Name().compare(m_titleColumn, Qt::CaseInsensitive) == 0)
-                continue;
+    const clsColumns editable = category.EditableColumns();
+    for (const auto& column : editable) {
+        if (column->Name().compare(titleColumn, Qt::CaseInsensitive) == 0) {
+            m_title = column;
+            continue;
+        }
+        if (bodyType != TitleList) {
             const FieldType type = column->Field().type;
             if (bodyType == StandardHorizontalList && (type == FieldType::LongBinary || type == FieldType::Memo))
                 continue;
@@ -143,7 +152,7 @@ DbError clsHTMLOutput::Begin(Category& category)
         }
     }
 
-    const QString path = OutputPath();
+    const QString path = m_outputPath.isEmpty() ? OutputPath() : m_outputPath;
     QDir().mkpath(QFileInfo(path).absolutePath());
     m_file = std::make_unique<QSaveFile>(path);
     if (!m_file->open(QIODevice::WriteOnly)) {
@@ -151,8 +160,13 @@ DbError clsHTMLOutput::Begin(Category& category)
         m_file.reset();
         return error;
     }
-    WriteLine(QStringLiteral("<HTML>") + CRLF + QStringLiteral("<HEAD>") + CRLF + StyleSheet() + CRLF +
-              QStringLiteral("</HEAD>") + CRLF + QStringLiteral("<BODY>") + CRLF);
+    // The page is written in UTF-8 and says so, and its markup is HTML 4.01 Transitional (FONT, BGCOLOR).
+    WriteLine(QStringLiteral("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\" "
+                             "\"http://www.w3.org/TR/html4/loose.dtd\">"));
+    WriteLine(QStringLiteral("<HTML>") + CRLF + QStringLiteral("<HEAD>") + CRLF +
+              QStringLiteral("<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=utf-8\">") + CRLF +
+              QStringLiteral("<TITLE>") + HTMLFont::Escape(category.Name()) + QStringLiteral("</TITLE>") + CRLF +
+              StyleSheet() + CRLF + QStringLiteral("</HEAD>") + CRLF + QStringLiteral("<BODY>") + CRLF);
     WriteLine(BodyOpening());
     return {};
 }
@@ -170,15 +184,25 @@ DbError clsHTMLOutput::AddID(int id)
     Recordset& rs = **opened;
     if (rs.Eof())
         return {};
-    const auto text = [&rs](const QString& field) { return modDBOperations::ValueText(rs.Value(field)); };
-    const QString title = HTMLFont::Escape(m_titleColumn.isEmpty() ? QString() : text(m_titleColumn));
+    return AddRecord(rs);
+}
+
+DbError clsHTMLOutput::AddRecord(const Recordset& rs)
+{
+    if (!m_category || !m_file)
+        return {DbErrorNumber::NotOpen, QStringLiteral("The page was not begun.")};
+    // Values read as the item view shows them: dates, currency and check boxes in the person's locale.
+    const auto text = [&rs](const clsColumn& column) {
+        return ValueFormat::ForColumnType(rs.Value(column.Name()), column.ColumnType());
+    };
+    const QString title = HTMLFont::Escape(m_title ? text(*m_title) : QString());
 
     switch (BodyType()) {
     case StandardHorizontalList:
         Write(SP2 + QStringLiteral("<TR>") + CRLF + Cell(BgColor(m_columnCell), QStringLiteral("titletext"), title) +
               CRLF);
         for (const auto& column : m_columns)
-            Write(Cell(BgColor(m_infoCell), QStringLiteral("infotext"), HTMLFont::Escape(text(column->Name()))));
+            Write(Cell(BgColor(m_infoCell), QStringLiteral("infotext"), HTMLFont::Escape(text(*column))));
         Write(SP2 + QStringLiteral("</TR>") + CRLF);
         break;
     case TitleList:
@@ -190,14 +214,13 @@ DbError clsHTMLOutput::AddID(int id)
                    QStringLiteral("titletext"), title) +
               CRLF + SP2 + QStringLiteral("</TR>") + CRLF);
         for (const auto& column : m_columns) {
-            const QString value = text(column->Name());
             QString html;
             if (column->ColumnType() == clsColumn::Memo)
-                html = HTMLFont::Escape(RtfPlainText::FromRtf(value));
+                html = HTMLFont::Escape(RtfPlainText::FromRtf(modDBOperations::ValueText(rs.Value(column->Name()))));
             else if (column->ColumnType() == clsColumn::InternetFile)
-                html = HTMLFont::CreateHyperlink(value);
+                html = HTMLFont::CreateHyperlink(text(*column));
             else
-                html = HTMLFont::Escape(value);
+                html = HTMLFont::Escape(text(*column));
             WriteLine(SP2 + QStringLiteral("<TR>") + CRLF +
                       Cell(QStringLiteral("VALIGN=\"top\" WIDTH=\"30%\" ALIGN=\"left\" ") + BgColor(m_columnCell),
                            QStringLiteral("columntext"), HTMLFont::Escape(column->Name())) +

@@ -9,6 +9,7 @@
 
 class Category;
 class QSaveFile;
+class Recordset;
 class clsColumn;
 
 // Writes selected items of a category as one HTML page, in one of three layouts, styled by the user's
@@ -39,11 +40,16 @@ public:
     DbError Begin(Category& category);
     // Writes the item with that [ID]; an item that no longer exists writes nothing.
     DbError AddID(int id);
+    // Writes the item at the current row of a result set that holds the category's fields (SELECT *), so
+    // that a whole list is published from one statement.
+    DbError AddRecord(const Recordset& record);
     // Closes the page and puts it in place; the page's path.
     Result<QString> Finish();
 
     // The page file: "catalog.htm" in the user's cache folder (the program's own folder is not writable).
     static QString OutputPath();
+    // Writes the page to another file instead (the command line names one); set before Begin.
+    void SetOutputPath(const QString& path) { m_outputPath = path; }
 
 private:
     void Write(const QString& text);
@@ -60,8 +66,9 @@ private:
     quint32 m_infoCell = 0xFFFFFF;
     quint32 m_infoText = 0;
 
+    QString m_outputPath;
     Category* m_category = nullptr;
-    QString m_titleColumn;
+    std::shared_ptr<clsColumn> m_title;
     // The columns that get a cell of their own, in field order, the title column left out.
     std::vector<std::shared_ptr<clsColumn>> m_columns;
     std::unique_ptr<QSaveFile> m_file;
