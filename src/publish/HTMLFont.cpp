@@ -5,35 +5,51 @@
 #include <QList>
 #include <QUrl>
 
-QString HTMLFont::Escape(const QString& text)
+void HTMLFont::AppendEscaped(QByteArray& html, QStringView text)
 {
-    QString html;
-    html.reserve(text.size());
-    for (const uint code : text.toUcs4()) {
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        char32_t code = text[i].unicode();
+        if (QChar::isSurrogate(code)) {
+            const bool pair =
+                QChar::isHighSurrogate(code) && i + 1 < size && QChar::isLowSurrogate(text[i + 1].unicode());
+            code = pair ? QChar::surrogateToUcs4(text[i], text[i + 1]) : char32_t(QChar::ReplacementCharacter);
+            i += pair ? 1 : 0;
+        }
         switch (code) {
         case U'&':
-            html += QLatin1String("&amp;");
+            html += "&amp;";
             break;
         case U'<':
-            html += QLatin1String("&lt;");
+            html += "&lt;";
             break;
         case U'>':
-            html += QLatin1String("&gt;");
+            html += "&gt;";
             break;
         case U'"':
-            html += QLatin1String("&quot;");
+            html += "&quot;";
             break;
         default:
             // Control characters have no place in a page (not even as references); tab and line breaks do.
             if (code < 0x20 && code != U'\t' && code != U'\r' && code != U'\n')
                 break;
-            if (code < 0x80)
-                html += QChar(char16_t(code));
-            else
-                html += QLatin1String("&#") + QString::number(code) + QLatin1Char(';');
+            if (code < 0x80) {
+                html += char(code);
+            } else {
+                html += "&#";
+                html += QByteArray::number(uint(code));
+                html += ';';
+            }
         }
     }
-    return html;
+}
+
+QString HTMLFont::Escape(const QString& text)
+{
+    QByteArray html;
+    html.reserve(text.size());
+    AppendEscaped(html, text);
+    return QString::fromLatin1(html);
 }
 
 QString HTMLFont::ColorText(quint32 color)

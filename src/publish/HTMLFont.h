@@ -1,5 +1,7 @@
 #pragma once
+#include <QByteArray>
 #include <QString>
+#include <QStringView>
 
 #include <optional>
 
@@ -48,6 +50,8 @@ public:
     // page reads the same whatever encoding a browser assumes; control characters other than tab and line
     // breaks are dropped.
     static QString Escape(const QString& text);
+    // The same, appended to a page being written (the result is plain ASCII).
+    static void AppendEscaped(QByteArray& html, QStringView text);
 
 private:
     std::optional<quint32> m_color;

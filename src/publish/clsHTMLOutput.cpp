@@ -32,11 +32,9 @@ int IntegerSetting(const QString& key, int defaultValue)
     return ok ? value : defaultValue;
 }
 
-// An empty value gives an empty cell: an empty FONT element is no markup a checker lets pass.
+// A cell of a column's name (never empty).
 QString Cell(const QString& attributes, const QString& textClass, const QString& html)
 {
-    if (html.isEmpty())
-        return SP4 + QStringLiteral("<TD ") + attributes + QStringLiteral("></TD>");
     return SP4 + QStringLiteral("<TD ") + attributes + QStringLiteral("><FONT CLASS=\"") + textClass +
            QStringLiteral("\">") + html + QStringLiteral("</FONT></TD>");
 }
@@ -152,6 +150,9 @@ DbError clsHTMLOutput::Begin(Category& category)
         }
     }
 
+    PrepareRows();
+    m_indexedFor = nullptr;
+    m_buffer.clear();
     const QString path = m_outputPath.isEmpty() ? OutputPath() : m_outputPath;
     QDir().mkpath(QFileInfo(path).absolutePath());
     m_file = std::make_unique<QSaveFile>(path);
@@ -184,54 +185,112 @@ DbError clsHTMLOutput::AddID(int id)
     Recordset& rs = **opened;
     if (rs.Eof())
         return {};
+    m_indexedFor = nullptr; // a new result set, whatever its address
     return AddRecord(rs);
+}
+
+void clsHTMLOutput::PrepareRows()
+{
+    // Everything of an item's rows that does not depend on its values is made once, as bytes.
+    const auto latin = [](const QString& text) { return text.toLatin1(); };
+    const QByteArray columnCell = latin(BgColor(m_columnCell));
+    const QByteArray infoCell = latin(BgColor(m_infoCell));
+    m_prepared.clear();
+    switch (BodyType()) {
+    case StandardHorizontalList:
+        m_prepared.titleCell = "    <TD " + columnCell;
+        m_prepared.valueCell = "    <TD " + infoCell;
+        break;
+    case IndividualEntry: {
+        m_prepared.titleCell = "    <TD VALIGN=\"top\" ALIGN=\"left\" COLSPAN=\"2\" " + columnCell;
+        m_prepared.valueCell = "    <TD VALIGN=\"top\" WIDTH=\"70%\" ALIGN=\"left\" " + infoCell;
+        for (const auto& column : m_columns)
+            m_prepared.nameRows.push_back(
+                "  <TR>\r\n" +
+                latin(Cell(QStringLiteral("VALIGN=\"top\" WIDTH=\"30%\" ALIGN=\"left\" ") + BgColor(m_columnCell),
+                           QStringLiteral("columntext"), HTMLFont::Escape(column->Name()))) +
+                "\r\n");
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void clsHTMLOutput::AppendCell(const QByteArray& opening, const char* textClass, const QByteArray& html)
+{
+    // An empty value gives an empty cell: an empty FONT element is no markup a checker lets pass.
+    m_buffer += opening;
+    if (html.isEmpty()) {
+        m_buffer += "></TD>";
+        return;
+    }
+    m_buffer += "><FONT CLASS=\"";
+    m_buffer += textClass;
+    m_buffer += "\">";
+    m_buffer += html;
+    m_buffer += "</FONT></TD>";
 }
 
 DbError clsHTMLOutput::AddRecord(const Recordset& rs)
 {
     if (!m_category || !m_file)
         return {DbErrorNumber::NotOpen, QStringLiteral("The page was not begun.")};
+    if (&rs != m_indexedFor) {
+        m_indexedFor = &rs;
+        m_titleField = m_title ? rs.FieldIndex(m_title->Name()) : -1;
+        m_fields.clear();
+        for (const auto& column : m_columns)
+            m_fields.push_back(rs.FieldIndex(column->Name()));
+    }
     // Values read as the item view shows them: dates, currency and check boxes in the person's locale.
-    const auto text = [&rs](const clsColumn& column) {
-        return ValueFormat::ForColumnType(rs.Value(column.Name()), column.ColumnType());
+    QByteArray html;
+    const auto escaped = [&html](const QString& text) -> const QByteArray& {
+        html.clear();
+        HTMLFont::AppendEscaped(html, text);
+        return html;
     };
-    const QString title = HTMLFont::Escape(m_title ? text(*m_title) : QString());
+    const auto text = [&rs](int field, const clsColumn& column) {
+        return field < 0 ? QString() : ValueFormat::ForColumnType(rs.Value(field), column.ColumnType());
+    };
+    const QString title = m_title ? text(m_titleField, *m_title) : QString();
 
     switch (BodyType()) {
     case StandardHorizontalList:
-        Write(SP2 + QStringLiteral("<TR>") + CRLF + Cell(BgColor(m_columnCell), QStringLiteral("titletext"), title) +
-              CRLF);
-        for (const auto& column : m_columns)
-            Write(Cell(BgColor(m_infoCell), QStringLiteral("infotext"), HTMLFont::Escape(text(*column))));
-        Write(SP2 + QStringLiteral("</TR>") + CRLF);
+        m_buffer += "  <TR>\r\n";
+        AppendCell(m_prepared.titleCell, "titletext", escaped(title));
+        m_buffer += "\r\n";
+        for (size_t i = 0; i < m_columns.size(); ++i)
+            AppendCell(m_prepared.valueCell, "infotext", escaped(text(m_fields[i], *m_columns[i])));
+        m_buffer += "  </TR>\r\n";
         break;
     case TitleList:
-        Write(title + QStringLiteral("<BR>"));
+        m_buffer += escaped(title);
+        m_buffer += "<BR>";
         break;
     case IndividualEntry:
-        Write(SP2 + QStringLiteral("<TR>") + CRLF +
-              Cell(QStringLiteral("VALIGN=\"top\" ALIGN=\"left\" COLSPAN=\"2\" ") + BgColor(m_columnCell),
-                   QStringLiteral("titletext"), title) +
-              CRLF + SP2 + QStringLiteral("</TR>") + CRLF);
-        for (const auto& column : m_columns) {
-            QString html;
-            if (column->ColumnType() == clsColumn::Memo)
-                html = HTMLFont::Escape(RtfPlainText::FromRtf(modDBOperations::ValueText(rs.Value(column->Name()))));
-            else if (column->ColumnType() == clsColumn::InternetFile)
-                html = HTMLFont::CreateHyperlink(text(*column));
-            else
-                html = HTMLFont::Escape(text(*column));
-            WriteLine(SP2 + QStringLiteral("<TR>") + CRLF +
-                      Cell(QStringLiteral("VALIGN=\"top\" WIDTH=\"30%\" ALIGN=\"left\" ") + BgColor(m_columnCell),
-                           QStringLiteral("columntext"), HTMLFont::Escape(column->Name())) +
-                      CRLF +
-                      Cell(QStringLiteral("VALIGN=\"top\" WIDTH=\"70%\" ALIGN=\"left\" ") + BgColor(m_infoCell),
-                           QStringLiteral("infotext"), html) +
-                      CRLF + SP2 + QStringLiteral("</TR>") + CRLF);
+        m_buffer += "  <TR>\r\n";
+        AppendCell(m_prepared.titleCell, "titletext", escaped(title));
+        m_buffer += "\r\n  </TR>\r\n";
+        for (size_t i = 0; i < m_columns.size(); ++i) {
+            const clsColumn& column = *m_columns[i];
+            if (column.ColumnType() == clsColumn::Memo) {
+                const QVariant memo = m_fields[i] < 0 ? QVariant() : rs.Value(m_fields[i]);
+                escaped(RtfPlainText::FromRtf(modDBOperations::ValueText(memo)));
+            } else if (column.ColumnType() == clsColumn::InternetFile) {
+                html = HTMLFont::CreateHyperlink(text(m_fields[i], column)).toLatin1();
+            } else {
+                escaped(text(m_fields[i], column));
+            }
+            m_buffer += m_prepared.nameRows[i];
+            AppendCell(m_prepared.valueCell, "infotext", html);
+            m_buffer += "\r\n  </TR>\r\n\r\n";
         }
-        WriteLine(QStringLiteral("<TR><TD HEIGHT=\"20\"></TD><TD HEIGHT=\"10\"></TD></TR>"));
+        m_buffer += "<TR><TD HEIGHT=\"20\"></TD><TD HEIGHT=\"10\"></TD></TR>\r\n";
         break;
     }
+    if (m_buffer.size() >= FlushSize)
+        Flush();
     return {};
 }
 
@@ -241,6 +300,7 @@ Result<QString> clsHTMLOutput::Finish()
         return DbError{DbErrorNumber::NotOpen, QStringLiteral("The page was not begun.")};
     WriteLine(BodyType() == TitleList ? QStringLiteral("</FONT>") : QStringLiteral("</TABLE>"));
     WriteLine(CRLF + QStringLiteral("</BODY>") + CRLF + QStringLiteral("</HTML>"));
+    Flush();
     const std::unique_ptr<QSaveFile> file = std::move(m_file);
     if (!file->commit())
         return WriteError(*file);
@@ -249,9 +309,17 @@ Result<QString> clsHTMLOutput::Finish()
 
 void clsHTMLOutput::Write(const QString& text)
 {
+    m_buffer += text.toUtf8();
+    if (m_buffer.size() >= FlushSize)
+        Flush();
+}
+
+void clsHTMLOutput::Flush()
+{
     // A failed write is remembered by the file and makes Finish fail; the page is never left half written.
     if (m_file)
-        m_file->write(text.toUtf8());
+        m_file->write(m_buffer);
+    m_buffer.clear();
 }
 
 DbError clsHTMLOutput::WriteError(const QSaveFile& file)

@@ -52,7 +52,13 @@ public:
     void SetOutputPath(const QString& path) { m_outputPath = path; }
 
 private:
+    // The page goes out through a buffer of about a megabyte: a page of 100,000 items is written in large
+    // blocks, not a write per cell.
+    static constexpr qsizetype FlushSize = 1 << 20;
     void Write(const QString& text);
+    void Flush();
+    void PrepareRows();
+    void AppendCell(const QByteArray& opening, const char* textClass, const QByteArray& html);
     void WriteLine(const QString& text) { Write(text + QLatin1String("\r\n")); }
     QString StyleSheet() const;
     QString BodyOpening() const;
@@ -72,4 +78,17 @@ private:
     // The columns that get a cell of their own, in field order, the title column left out.
     std::vector<std::shared_ptr<clsColumn>> m_columns;
     std::unique_ptr<QSaveFile> m_file;
+    QByteArray m_buffer;
+
+    // The parts of an item's rows that are the same for every item, made by Begin.
+    struct Prepared {
+        QByteArray titleCell; // "    <TD" and the title cell's attributes
+        QByteArray valueCell;
+        std::vector<QByteArray> nameRows; // Individual Entry: each column's row up to its value cell
+        void clear() { *this = Prepared(); }
+    } m_prepared;
+    // The result set the field positions were looked up in, the title's and each output column's.
+    const Recordset* m_indexedFor = nullptr;
+    int m_titleField = -1;
+    std::vector<int> m_fields;
 };
