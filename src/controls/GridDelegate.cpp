@@ -189,12 +189,17 @@ void GridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) cons
         if (box->property("kst_started").toBool())
             return;
         box->setProperty("kst_started", true);
-        if (auto* calendar = qobject_cast<GridDateEditor*>(editor))
-            // A date kept as text shows as the cell shows it (an older stored date-time as its short date).
-            calendar->setText(value.typeId() == QMetaType::QString
-                                  ? ValueFormat::Format(value, ValueFormat::ShortDateFormat)
-                                  : EditText(value));
-        else
+        if (auto* calendar = qobject_cast<GridDateEditor*>(editor)) {
+            // A date kept as text shows as the cell shows it (an older stored date-time as its short date);
+            // left as shown, the stored text stays as it was.
+            if (value.typeId() == QMetaType::QString) {
+                calendar->setText(ValueFormat::Format(value, ValueFormat::ShortDateFormat));
+                calendar->setProperty("kst_shown", calendar->text());
+                calendar->setProperty("kst_stored", value);
+            } else {
+                calendar->setText(EditText(value));
+            }
+        } else
             box->setText(EditText(value));
     }
 }
@@ -210,8 +215,11 @@ QVariant GridDelegate::EditorValue(QWidget* editor)
         const QDate date = calendar->date();
         // A text field keeps the short date as the calendar writes it (text that is no date as typed); in a
         // date field, text that reads as no date goes on as it is, so that the field's rule refuses it.
-        if (calendar->KeepsText())
+        if (calendar->KeepsText()) {
+            if (calendar->property("kst_shown").toString() == calendar->text())
+                return calendar->property("kst_stored");
             return date.isValid() ? GridDateEditor::TextOf(date) : text;
+        }
         return date.isValid() ? QVariant(QDateTime(date, QTime(0, 0))) : QVariant(text);
     }
     if (auto* box = qobject_cast<QLineEdit*>(editor))

@@ -28,6 +28,7 @@ private Q_SLOTS:
     void groupHeadersReadAsTheCells();
     void calendarCellsStoreWhatTheColumnHolds_data();
     void calendarCellsStoreWhatTheColumnHolds();
+    void dateSelectionLeftAsShownIsNotWritten();
 
 private:
     QString HeaderText(int row) const;
@@ -176,6 +177,24 @@ void TestCtlItemViewFormats::calendarCellsStoreWhatTheColumnHolds()
         QStringList(stored));
     const QModelIndex cell = grid->Model()->index(grid->Model()->FirstRecordRow() + row - 1, index - 1);
     QCOMPARE(cell.data(Qt::DisplayRole).toString(), shownAfter);
+}
+
+void TestCtlItemViewFormats::dateSelectionLeftAsShownIsNotWritten()
+{
+    ctlDataGrid* grid = m_view->GridExControl();
+    grid->SetRow(grid->RowOfBookmark(m_first));
+    grid->SetCol(grid->ColumnByKey("Picked")->Index());
+    QVERIFY(grid->StartEdit());
+    auto* calendar = qobject_cast<GridDateEditor*>(QApplication::focusWidget());
+    QVERIFY(calendar);
+    QCOMPARE(calendar->text(), QString("1/2/2020"));
+    QTest::keyClick(calendar, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QVERIFY(!grid->IsEditing());
+    // Opening a cell is no edit: the stored text and the item's Modified stay as they were.
+    QCOMPARE(m_fx->Column(QString("SELECT [Picked] FROM [%1] WHERE [ID] = %2").arg(m_fx->books->DBName()).arg(m_first)),
+             QStringList("2020-01-02 00:00:00"));
+    QCOMPARE(m_fx->Count(QString("SELECT COUNT(*) FROM [%1] WHERE [Modified] IS NULL").arg(m_fx->books->DBName())), 2);
 }
 
 QTEST_MAIN(TestCtlItemViewFormats)
