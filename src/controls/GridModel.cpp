@@ -4,9 +4,6 @@
 #include "controls/ctlDataGrid.h"
 #include "model/ValueFormat.h"
 
-#include <QDateTime>
-#include <QLocale>
-
 #include <climits>
 
 namespace
