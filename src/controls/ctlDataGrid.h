@@ -131,6 +131,8 @@ public:
     int GroupRowColumn(int row) const;
     QVariant GroupRowValue(int row) const;
     qint64 GroupRowCount(int row) const;
+    // A column's values of every record under a group row, in display order, expanded or not.
+    QList<QVariant> GroupRowValues(int row, int column) const;
     bool IsGroupExpanded(int row) const;
     void SetGroupExpanded(int row, bool expanded);
 

@@ -11,6 +11,7 @@
 #include "items/ItemStatements.h"
 #include "model/Categories.h"
 #include "model/Category.h"
+#include "model/ValueFormat.h"
 #include "model/clsColumn.h"
 #include "model/clsQuery.h"
 #include "platform/UserInterface.h"
@@ -323,9 +324,12 @@ void ctlItemView::BuildColumns(Category& category)
     flag->SetColumnEditKind(GridColumn::EditKind::DropDownList);
     flag->SetColumnSortKind(GridColumn::SortKind::Number);
     flag->SetWidth(iconWidth);
+    // The cells show the pictures alone; the names serve the drop-down list, tool tips and group headers.
+    static const char* const flagNames[] = {"None", "Red",    "Orange", "Yellow", "Green",
+                                            "Blue", "Purple", "Grey",   "Navy"};
     QList<GridValueListItem> flags;
     for (int value = 0; value <= 8; ++value)
-        flags.append({value, QString(), value + 4});
+        flags.append({value, QString::fromLatin1(flagNames[value]), value + 4});
     flag->SetValueList(flags);
 
     clsColumns& columns = category.Columns();
@@ -355,7 +359,7 @@ void ctlItemView::BuildColumns(Category& category)
             continue;
         GridColumn* grid = m_grid->AddColumn(name, name, name);
         const int type = column->ColumnType();
-        grid->SetFormat(column->Format());
+        grid->SetFormat(ValueFormat::FormatOf(type));
         grid->SetColumnSortKind(SortKindOf(column->SortType()));
         if (IsTextStored(type))
             grid->SetMaxLength(255);

@@ -142,7 +142,8 @@ private:
     // Commands on the grid's rows.
     // The IDs (and titles) of the selected rows that are items, group header rows left out.
     QList<int> SelectedIds() const;
-    QList<std::pair<int, QString>> SelectedIdsAndTitles() const;
+    // The selected items; with groupsMeanTheirItems a selected group row adds every item under it.
+    QList<std::pair<int, QString>> SelectedIdsAndTitles(bool groupsMeanTheirItems = false) const;
     void CellCommitted(int column);
     void CellEditEnded(int column);
     void RowInserted();
