@@ -89,6 +89,8 @@ public:
     GridRecordset& Recordset();
     // Reads the shown rows' values again (after the host changed records through other means).
     void Refetch();
+    // Reads one record's values again, wherever its row is (bound grids).
+    void RefetchRecord(const QVariant& bookmark);
 
     // Makes the grid unbound with count records, or changes the count of an unbound grid; every row is
     // asked for again.

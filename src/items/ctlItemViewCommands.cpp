@@ -172,13 +172,18 @@ void ctlItemView::CellCommitted(int column)
     if (category && committed && committed == TitleGridColumn(*category))
         Q_EMIT TitleChange(GetTitle());
     const int row = m_grid->Row();
-    if (row <= 0 || m_grid->IsGroupRow(row) || m_viewType == RelationalItems)
+    if (!category || row <= 0 || m_grid->IsGroupRow(row))
         return;
-    GridRecordset& records = m_grid->Recordset();
-    if (records.SetBookmark(m_grid->RowBookmark(row)).ok() && records.Edit().ok()) {
-        // The edit itself is stored; a stamp that fails is let go.
-        static_cast<void>(SaveValues(records, {{QStringLiteral("Modified"), ItemCommands::StampTime()}}));
+    const QVariant bookmark = m_grid->RowBookmark(row);
+    if (m_viewType != RelationalItems) {
+        GridRecordset& records = m_grid->Recordset();
+        if (records.SetBookmark(bookmark).ok() && records.Edit().ok()) {
+            // The edit itself is stored; a stamp that fails is let go.
+            static_cast<void>(SaveValues(records, {{QStringLiteral("Modified"), ItemCommands::StampTime()}}));
+        }
     }
+    // The pane, the other lists and editor windows showing the item follow at once.
+    Q_EMIT Catalog().ItemChanged(category->ID(), bookmark.toInt());
 }
 
 void ctlItemView::CellEditEnded(int column)
@@ -293,6 +298,8 @@ void ctlItemView::RowsDeleted()
         }
     }
     Q_EMIT UpdateCount(int(m_grid->RecordCount()));
+    // The row that became current in place of the deleted ones.
+    ReportCurrent();
 }
 
 // ---- Moving and linking ---------------------------------------------------------------------------------
