@@ -1,0 +1,258 @@
+#include "exchange/DelimitedImport.h"
+
+#include "app/General.h"
+#include "app/clsCatalog.h"
+#include "model/Category.h"
+#include "model/clsColumn.h"
+#include "platform/FieldValue.h"
+#include "platform/JetDate.h"
+#include "platform/SqliteStatement.h"
+#include "platform/UserInterface.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace
+{
+// Records between two progress reports (and chances for the window to take a Cancel click).
+constexpr qint64 RecordsPerStep = 2000;
+
+DbError FileError(const QString& path, const QString& why)
+{
+    return {DbErrorNumber::CannotOpenFile, QStringLiteral("The file '%1' cannot be read: %2").arg(path, why)};
+}
+
+Result<QFile*> OpenForReading(QFile& file)
+{
+    const QFileInfo info(file.fileName());
+    if (!info.exists())
+        return DbError{DbErrorNumber::FileNotFound,
+                       QStringLiteral("The file '%1' does not exist.").arg(file.fileName())};
+    if (!info.isFile())
+        return FileError(file.fileName(), QStringLiteral("it is no file."));
+    if (!file.open(QIODevice::ReadOnly))
+        return FileError(file.fileName(), file.errorString());
+    return &file;
+}
+
+// The text a text column keeps: its first size characters, never half of a character pair.
+QString CutToSize(const QString& text, int size)
+{
+    if (size <= 0 || text.size() <= size)
+        return text;
+    qsizetype end = size;
+    if (text.at(end - 1).isHighSurrogate())
+        --end;
+    return text.left(end);
+}
+
+// One column the file feeds.
+struct Target {
+    QString name;
+    FieldDef field;
+    bool people = false;
+    QVariant defaultValue; // what the column gets when its field is empty or refused
+};
+} // namespace
+
+QString ImportSummary::RefusalReport() const
+{
+    if (refused == 0)
+        return {};
+    QString report = refused == 1 ? QStringLiteral("1 value could not be stored and was left empty:")
+                                  : QStringLiteral("%1 values could not be stored and were left empty:").arg(refused);
+    for (const ImportRefusal& refusal : refusals)
+        report += QStringLiteral("\r\nLine %1, column %2: '%3'")
+                      .arg(refusal.line)
+                      .arg(refusal.column, refusal.value.left(40));
+    if (refused > refusals.size())
+        report += QStringLiteral("\r\n... and %1 more.").arg(refused - refusals.size());
+    return report;
+}
+
+Result<ImportPreview> DelimitedImport::Preview(const QString& path, DelimitedFormat format, bool header,
+                                               std::optional<TextEncoding> encoding)
+{
+    QFile file(path);
+    if (Result<QFile*> opened = OpenForReading(file); !opened)
+        return opened.error();
+    ImportPreview preview;
+    preview.encoding = encoding ? *encoding : DetectEncoding(file);
+    DelimitedReader reader(file, format, preview.encoding);
+    QStringList fields;
+    if (header && reader.ReadRecord(&fields))
+        preview.headerNames = fields;
+    while (reader.ReadRecord(&fields)) {
+        if (preview.recordCount++ == 0)
+            preview.firstRecord = fields;
+    }
+    if (!reader.error().ok())
+        return FileError(path, reader.error().message);
+    if (preview.recordCount == 0)
+        return DbError{DbErrorNumber::NoCurrentRecord,
+                       header ? QStringLiteral("The file '%1' holds no data after its line of field names.").arg(path)
+                              : QStringLiteral("The file '%1' holds no data.").arg(path)};
+    return preview;
+}
+
+QStringList DelimitedImport::ImportableColumns(Category& category)
+{
+    QStringList names;
+    for (const auto& column : category.EditableColumns())
+        if (column->ColumnType() != clsColumn::Media && column->Field().type != FieldType::LongBinary)
+            names << column->Name();
+    std::sort(names.begin(), names.end(),
+              [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    return names;
+}
+
+QStringList DelimitedImport::AutoAssign(const QStringList& headerNames, const QStringList& sortedColumns)
+{
+    QStringList assignment;
+    for (const QString& header : headerNames) {
+        QString chosen;
+        for (const QString& column : sortedColumns)
+            if (header.contains(column, Qt::CaseSensitive))
+                chosen = column; // a later match wins
+        assignment << chosen;
+    }
+    return assignment;
+}
+
+Result<ImportSummary> DelimitedImport::Run(Category& category, const ImportSettings& settings)
+{
+    m_cancel = false;
+    Database* db = Catalog().database();
+    if (!db)
+        return DbError{DbErrorNumber::NotOpen, QStringLiteral("No catalog is open.")};
+    const Result<TableDef> table = db->Table(category.DBName());
+    if (!table)
+        return table.error();
+
+    // The columns fed, each once; a column assigned to two fields takes the later field's value.
+    const QStringList importable = ImportableColumns(category);
+    QList<Target> targets;
+    QList<int> targetOfField; // by field position, -1 when the field is not used
+    for (const QString& assigned : settings.assignment) {
+        if (assigned.isEmpty()) {
+            targetOfField << -1;
+            continue;
+        }
+        const clsColumn* column = category.Columns().Item(assigned);
+        if (!column || !importable.contains(column->Name(), Qt::CaseInsensitive))
+            return DbError{
+                DbErrorNumber::ItemNotFound,
+                QStringLiteral("The category '%1' has no column '%2' to import to.").arg(category.Name(), assigned)};
+        const auto same =
+            std::find_if(targets.begin(), targets.end(), [&](const Target& t) { return t.name == column->Name(); });
+        if (same != targets.end()) {
+            targetOfField << int(same - targets.begin());
+            continue;
+        }
+        targetOfField << int(targets.size());
+        targets.append({column->Name(), column->Field(), column->ColumnType() == clsColumn::People,
+                        FieldValue::DefaultAsStorage(column->Field())});
+    }
+
+    QFile file(settings.path);
+    if (Result<QFile*> opened = OpenForReading(file); !opened)
+        return opened.error();
+    const qint64 total = file.size();
+
+    // Every item gets the same creation and modification time: the moment the import began.
+    QStringList names;
+    QVariantList fixed;
+    const QString now = JetDate::ToStorage(QDateTime::currentDateTime());
+    for (const char* stamp : {"Created", "Modified"})
+        if (table->field(QLatin1String(stamp))) {
+            names << JetSql::QuoteIdentifier(QString::fromLatin1(stamp));
+            fixed << now;
+        }
+    for (const Target& target : targets)
+        names << JetSql::QuoteIdentifier(target.name);
+    const QString sql =
+        names.isEmpty()
+            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(JetSql::QuoteIdentifier(category.DBName()))
+            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                  .arg(JetSql::QuoteIdentifier(category.DBName()), names.join(QLatin1Char(',')),
+                       QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(',')));
+
+    const BusyPointer busy;
+    Transaction transaction(*db);
+    if (!transaction.error().ok())
+        return transaction.error();
+    StatementPtr insert;
+    if (DbError error = SqliteStatement::Prepare(db->handle(), sql, &insert); !error.ok())
+        return error;
+
+    ImportSummary summary;
+    DelimitedReader reader(file, settings.format, settings.encoding);
+    QStringList fields;
+    if (settings.header)
+        static_cast<void>(reader.ReadRecord(&fields)); // the field names are no item
+    QVariantList values(fixed.size() + targets.size());
+    for (qsizetype i = 0; i < fixed.size(); ++i)
+        values[i] = fixed.at(i);
+    const qsizetype first = fixed.size();
+    while (reader.ReadRecord(&fields)) {
+        for (qsizetype t = 0; t < targets.size(); ++t)
+            values[first + t] = targets.at(t).defaultValue;
+        const qsizetype used = std::min(fields.size(), qsizetype(targetOfField.size()));
+        for (qsizetype f = 0; f < used; ++f) {
+            const int t = targetOfField.at(f);
+            const QString& text = fields.at(f);
+            if (t < 0 || text.isEmpty())
+                continue; // an empty value leaves the column its default
+            const Target& target = targets.at(t);
+            if (target.field.type == FieldType::Text) {
+                values[first + t] = CutToSize(text, target.field.size > 0 ? target.field.size : DefaultTextSize);
+                if (target.people)
+                    AddPeopleNames(values[first + t].toString(), category.ID());
+                continue;
+            }
+            if (target.field.type == FieldType::Memo) {
+                values[first + t] = text;
+                continue;
+            }
+            const Result<QVariant> stored = FieldValue::ToStorage(target.field, text);
+            if (stored) {
+                values[first + t] = *stored;
+                continue;
+            }
+            if (summary.refusals.size() < ImportSummary::MaxListedRefusals)
+                summary.refusals.append({reader.RecordLine(), target.name, text});
+            ++summary.refused;
+        }
+        int rc = SqliteValues::BindAll(insert.get(), values);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_step(insert.get());
+        if (rc != SQLITE_DONE) {
+            DbError error = SqliteError(db->handle(), rc);
+            sqlite3_reset(insert.get());
+            if (error.number != DbErrorNumber::Cancelled)
+                error.message = QStringLiteral("Line %1 could not be imported, so nothing was: %2")
+                                    .arg(reader.RecordLine())
+                                    .arg(error.message);
+            return error; // the transaction takes every item of this run back
+        }
+        sqlite3_reset(insert.get());
+        if (++summary.items % RecordsPerStep == 0) {
+            Q_EMIT Progress(reader.BytesRead(), total);
+            Ui().ProcessEvents();
+            if (m_cancel || Ui().CancelRequested())
+                return DbError{DbErrorNumber::Cancelled,
+                               QStringLiteral("The import was cancelled; nothing was imported.")};
+        }
+    }
+    if (!reader.error().ok())
+        return FileError(settings.path, reader.error().message);
+    insert.reset();
+    if (m_cancel)
+        return DbError{DbErrorNumber::Cancelled, QStringLiteral("The import was cancelled; nothing was imported.")};
+    if (DbError error = transaction.Commit(); !error.ok())
+        return error;
+    Q_EMIT Progress(total, total);
+    return summary;
+}
