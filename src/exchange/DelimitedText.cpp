@@ -78,7 +78,7 @@ TextEncoding DetectEncoding(QIODevice& device)
         const QByteArray block = device.read(BlockSize);
         if (block.isEmpty())
             break;
-        static_cast<void>(utf8.decode(block)); // only its validity counts here
+        const QString decoded = utf8.decode(block); // only its validity counts here
         if (utf8.hasError()) {
             found = TextEncoding::Windows1252;
             break;
@@ -86,7 +86,7 @@ TextEncoding DetectEncoding(QIODevice& device)
     }
     // A character cut off by the end of the file is no valid UTF-8 either.
     if (found == TextEncoding::Utf8) {
-        static_cast<void>(utf8.decode(QByteArrayView()));
+        const QString rest = utf8.decode(QByteArrayView());
         if (utf8.hasError())
             found = TextEncoding::Windows1252;
     }
