@@ -8,6 +8,7 @@
 #include "platform/JetDate.h"
 #include "platform/SqliteStatement.h"
 #include "platform/UserInterface.h"
+#include "storage/modDBOperations.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -47,6 +48,87 @@ QString CutToSize(const QString& text, int size)
         --end;
     return text.left(end);
 }
+
+// A large import into a table's indexes costs far more row by row than building them once afterwards from
+// sorted rows, so its ordinary (not unique) indexes are dropped first and made again when the rows are in, in the
+// same transaction. Returns the statements that make them again.
+Result<QStringList> DropOrdinaryIndexes(sqlite3* db, const QString& table)
+{
+    StatementPtr list;
+    if (DbError error = SqliteStatement::Prepare(
+            db,
+            QStringLiteral("SELECT name, sql FROM sqlite_schema WHERE type = 'index' AND tbl_name = ? AND "
+                           "substr(sql, 1, 13) = 'CREATE INDEX '"),
+            &list);
+        !error.ok())
+        return error;
+    QStringList names, statements;
+    if (DbError error = SqliteStatement::Step(db, list.get(), {table},
+                                              [&](sqlite3_stmt* row) {
+                                                  names << SqliteValues::Column(row, 0).toString();
+                                                  statements << SqliteValues::Column(row, 1).toString();
+                                              });
+        !error.ok())
+        return error;
+    list.reset();
+    for (const QString& name : names) {
+        const QByteArray drop = QStringLiteral("DROP INDEX %1").arg(JetSql::QuoteIdentifier(name)).toUtf8();
+        if (const int rc = sqlite3_exec(db, drop.constData(), nullptr, nullptr, nullptr); rc != SQLITE_OK)
+            return SqliteError(db, rc);
+    }
+    return statements;
+}
+
+DbError CreateIndexes(sqlite3* db, const QStringList& statements)
+{
+    for (const QString& statement : statements)
+        if (const int rc = sqlite3_exec(db, statement.toUtf8().constData(), nullptr, nullptr, nullptr); rc != SQLITE_OK)
+            return SqliteError(db, rc);
+    return {};
+}
+
+// Settings of the connection for the length of an import. Every value has passed the checks of FieldValue, which
+// are the table's own constraints, so SQLite need not check them again; and the journal each row's statement keeps
+// (for its triggers) stays in memory instead of a temporary file. Both go back when the import ends.
+class BulkWriting
+{
+public:
+    explicit BulkWriting(sqlite3* db) : m_db(db)
+    {
+        m_tempStore = Pragma("temp_store");
+        Set("ignore_check_constraints", 1);
+        Set("temp_store", 2);
+    }
+    ~BulkWriting()
+    {
+        Set("ignore_check_constraints", 0);
+        Set("temp_store", m_tempStore);
+    }
+    BulkWriting(const BulkWriting&) = delete;
+    BulkWriting& operator=(const BulkWriting&) = delete;
+
+private:
+    int Pragma(const char* name)
+    {
+        StatementPtr statement;
+        const QString sql = QStringLiteral("PRAGMA ") + QLatin1String(name);
+        int value = 0;
+        if (SqliteStatement::Prepare(m_db, sql, &statement).ok())
+            static_cast<void>(SqliteStatement::Step(m_db, statement.get(), {}, [&](sqlite3_stmt* row) {
+                value = sqlite3_column_int(row, 0);
+            })); // a setting that cannot be read is taken as SQLite's default, 0
+        return value;
+    }
+    void Set(const char* name, int value)
+    {
+        // A setting that does not take only makes the import slower.
+        const QByteArray sql = QByteArray("PRAGMA ") + name + " = " + QByteArray::number(value);
+        sqlite3_exec(m_db, sql.constData(), nullptr, nullptr, nullptr);
+    }
+
+    sqlite3* m_db;
+    int m_tempStore = 0;
+};
 
 // One column the file feeds.
 struct Target {
@@ -179,10 +261,22 @@ Result<ImportSummary> DelimitedImport::Run(Category& category, const ImportSetti
                   .arg(JetSql::QuoteIdentifier(category.DBName()), names.join(QLatin1Char(',')),
                        QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(',')));
 
+    const BulkWriting bulk(db->handle());
     const BusyPointer busy;
     Transaction transaction(*db);
     if (!transaction.error().ok())
         return transaction.error();
+    // Roughly: a line of a file takes some 40 bytes or more.
+    const bool rebuildIndexes =
+        total / 40 >
+        modDBOperations::QueryCount(QStringLiteral("SELECT COUNT(*) FROM [") + category.DBName() + "]", db);
+    QStringList indexes;
+    if (rebuildIndexes) {
+        Result<QStringList> dropped = DropOrdinaryIndexes(db->handle(), category.DBName());
+        if (!dropped)
+            return dropped.error();
+        indexes = *dropped;
+    }
     StatementPtr insert;
     if (DbError error = SqliteStatement::Prepare(db->handle(), sql, &insert); !error.ok())
         return error;
@@ -249,6 +343,8 @@ Result<ImportSummary> DelimitedImport::Run(Category& category, const ImportSetti
     if (!reader.error().ok())
         return FileError(settings.path, reader.error().message);
     insert.reset();
+    if (DbError error = CreateIndexes(db->handle(), indexes); !error.ok())
+        return error;
     if (m_cancel)
         return DbError{DbErrorNumber::Cancelled, QStringLiteral("The import was cancelled; nothing was imported.")};
     if (DbError error = transaction.Commit(); !error.ok())
