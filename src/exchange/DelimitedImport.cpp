@@ -350,5 +350,6 @@ Result<ImportSummary> DelimitedImport::Run(Category& category, const ImportSetti
     if (DbError error = transaction.Commit(); !error.ok())
         return error;
     Q_EMIT Progress(total, total);
+    Q_EMIT Catalog().ItemChanged(category.ID(), 0); // views of the category show the new items
     return summary;
 }
