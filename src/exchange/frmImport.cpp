@@ -78,7 +78,7 @@ frmImport::frmImport(QWidget* owner) : QDialog(owner)
     layout->addLayout(buttons);
     connect(m_next, &QPushButton::clicked, this, &frmImport::Next);
     connect(m_cancel, &QPushButton::clicked, this, &frmImport::reject);
-    resize(620, 440);
+    resize(760, 440);
     WindowHelpers::ApplyFont(this);
 }
 
