@@ -18,6 +18,8 @@
 #include <QSaveFile>
 #include <QTemporaryDir>
 
+#include <sys/resource.h>
+
 #include <cstdio>
 
 using namespace BenchCatalog;
@@ -71,9 +73,25 @@ void WriteCsv(const QString& path)
         Must(DbError{1, file.errorString()}, "writing the CSV file");
 }
 
-// Milliseconds the stock tool takes for the arguments; its standard output goes to outFile when given.
-qint64 RunSqlite3(const QStringList& arguments, const QString& outFile = QString())
+// Processor time (user and system) of this process, or of its finished children, in milliseconds. On a machine
+// shared with other work it varies far less than the elapsed time.
+qint64 CpuMs(int who)
 {
+    rusage usage{};
+    getrusage(who, &usage);
+    return qint64(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000 +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
+}
+
+struct Times {
+    qint64 elapsed = 0;
+    qint64 cpu = 0;
+};
+
+// Milliseconds the stock tool takes for the arguments; its standard output goes to outFile when given.
+Times RunSqlite3(const QStringList& arguments, const QString& outFile = QString())
+{
+    const qint64 cpuBefore = CpuMs(RUSAGE_CHILDREN);
     QProcess process;
     if (!outFile.isEmpty())
         process.setStandardOutputFile(outFile);
@@ -82,14 +100,18 @@ qint64 RunSqlite3(const QStringList& arguments, const QString& outFile = QString
     process.start(QStringLiteral("sqlite3"), arguments);
     if (!process.waitForFinished(-1) || process.exitCode() != 0)
         Must(DbError{1, QString::fromLocal8Bit(process.readAllStandardError()) + process.errorString()}, "sqlite3");
-    return timer.elapsed();
+    return {timer.elapsed(), CpuMs(RUSAGE_CHILDREN) - cpuBefore};
 }
 
-void Report(const char* what, qint64 ours, qint64 theirs, double limit)
+void Report(const char* what, Times ours, Times theirs, double limit)
 {
-    const double ratio = theirs > 0 ? double(ours) / double(theirs) : 0;
-    std::printf("%-8s Kestrowan %6lld ms   sqlite3 %6lld ms   ratio %.2f (limit %.1f)   peak memory %.0f MB\n", what,
-                static_cast<long long>(ours), static_cast<long long>(theirs), ratio, limit, MemoryMb("VmHWM:"));
+    const auto ratio = [](qint64 a, qint64 b) { return b > 0 ? double(a) / double(b) : 0.0; };
+    std::printf("%-7s elapsed: Kestrowan %6lld ms, sqlite3 %6lld ms, ratio %.2f (limit %.1f)\n", what,
+                static_cast<long long>(ours.elapsed), static_cast<long long>(theirs.elapsed),
+                ratio(ours.elapsed, theirs.elapsed), limit);
+    std::printf("%-7s CPU:     Kestrowan %6lld ms, sqlite3 %6lld ms, ratio %.2f; peak memory %.0f MB\n", "",
+                static_cast<long long>(ours.cpu), static_cast<long long>(theirs.cpu), ratio(ours.cpu, theirs.cpu),
+                MemoryMb("VmHWM:"));
 }
 } // namespace
 
@@ -111,7 +133,7 @@ int main(int argc, char* argv[])
                 double(QFileInfo(csv).size()) / 1048576.0, MemoryMb("VmHWM:"));
 
     // The stock tool: the header line names the columns of a new table.
-    const qint64 sqliteImport =
+    const Times sqliteImport =
         RunSqlite3({plain, QStringLiteral(".mode csv"), QStringLiteral(".import ") + csv + QStringLiteral(" books")});
 
     Must(modDBCreation::CreateCatalogFile(catalog), "creating the catalog");
@@ -136,6 +158,7 @@ int main(int argc, char* argv[])
 
     QElapsedTimer timer;
     timer.start();
+    qint64 cpu = CpuMs(RUSAGE_SELF);
     QFile file(csv);
     if (!file.open(QIODevice::ReadOnly))
         Must(DbError{1, file.errorString()}, "opening the CSV file");
@@ -148,7 +171,7 @@ int main(int argc, char* argv[])
     QObject::connect(&import, &DelimitedImport::Progress, &import, [&steps] { ++steps; });
     const Result<ImportSummary> summary = import.Run(*books, settings);
     Must(summary, "importing");
-    const qint64 ourImport = timer.elapsed();
+    const Times ourImport{timer.elapsed(), CpuMs(RUSAGE_SELF) - cpu};
     if (summary->items != Items || summary->refused != 0)
         Must(DbError{1, QStringLiteral("%1 items, %2 refused").arg(summary->items).arg(summary->refused)}, "import");
     Report("import", ourImport, sqliteImport, 2.0);
@@ -156,15 +179,16 @@ int main(int argc, char* argv[])
 
     const QString ours = dir.filePath(QStringLiteral("ours.csv"));
     timer.restart();
+    cpu = CpuMs(RUSAGE_SELF);
     DelimitedExport exporter;
     const Result<qint64> written =
         exporter.Run(*books, {ours, DelimitedExport::ExportableColumns(*books), {}, TextEncoding::Utf8, true});
     Must(written, "exporting");
-    const qint64 ourExport = timer.elapsed();
+    const Times ourExport{timer.elapsed(), CpuMs(RUSAGE_SELF) - cpu};
     Catalog().SetLoaded(false);
     Catalog().CloseDatabase();
 
-    const qint64 sqliteExport =
+    const Times sqliteExport =
         RunSqlite3({QStringLiteral("-csv"), QStringLiteral("-header"), catalog,
                     QStringLiteral("SELECT Title, Author, Year, Price, Published FROM ") + table},
                    dir.filePath(QStringLiteral("theirs.csv")));

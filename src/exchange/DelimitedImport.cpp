@@ -130,6 +130,21 @@ private:
     int m_tempStore = 0;
 };
 
+// The stored form of a plain ISO date ("2024-12-31"), the form spreadsheets write most, without the round trip
+// through a local date-time that the general reader takes; nullopt for any other text.
+std::optional<QString> StoredIsoDate(const QString& text)
+{
+    if (text.size() != 10 || text.at(4) != QLatin1Char('-') || text.at(7) != QLatin1Char('-'))
+        return std::nullopt;
+    for (int i : {0, 1, 2, 3, 5, 6, 8, 9})
+        if (!text.at(i).isDigit() || text.at(i).unicode() > '9')
+            return std::nullopt;
+    const QDate date(text.left(4).toInt(), text.mid(5, 2).toInt(), text.right(2).toInt());
+    if (!date.isValid() || date.year() < 100)
+        return std::nullopt;
+    return text + QStringLiteral(" 00:00:00");
+}
+
 // One column the file feeds.
 struct Target {
     QString name;
@@ -310,6 +325,11 @@ Result<ImportSummary> DelimitedImport::Run(Category& category, const ImportSetti
                 values[first + t] = text;
                 continue;
             }
+            if (target.field.type == FieldType::DateTime)
+                if (std::optional<QString> date = StoredIsoDate(text)) {
+                    values[first + t] = *date;
+                    continue;
+                }
             const Result<QVariant> stored = FieldValue::ToStorage(target.field, text);
             if (stored) {
                 values[first + t] = *stored;

@@ -28,7 +28,19 @@ const QHash<char16_t, char>& Cp1252Bytes()
 void AppendEncoded(QByteArray& out, QStringView text, TextEncoding encoding)
 {
     if (encoding == TextEncoding::Utf8) {
-        out.append(text.toUtf8());
+        // Plain ASCII, the usual case, goes in as it is; the rest through the converter.
+        const qsizetype start = out.size();
+        out.resize(start + text.size());
+        char* to = out.data() + start;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const char16_t c = text[i].unicode();
+            if (c >= 0x80) {
+                out.resize(start + i);
+                out.append(text.sliced(i).toUtf8());
+                return;
+            }
+            to[i] = char(c);
+        }
         return;
     }
     const QHash<char16_t, char>& high = Cp1252Bytes();
@@ -238,20 +250,16 @@ DelimitedWriter::DelimitedWriter(QIODevice& device, DelimitedFormat format, Text
 void DelimitedWriter::AppendField(const QString& field)
 {
     const QChar qualifier = m_format.qualifier;
-    QString enclosed;
-    enclosed.reserve(field.size() + 2);
-    enclosed.append(qualifier);
-    if (field.contains(qualifier)) {
-        for (const QChar c : field) {
-            if (c == qualifier)
-                enclosed.append(qualifier);
-            enclosed.append(c);
-        }
-    } else {
-        enclosed.append(field);
+    const QStringView q(&m_format.qualifier, 1);
+    AppendEncoded(m_out, q, m_encoding);
+    // Written in pieces between qualifiers, each of which is doubled; no copy of the field is made.
+    qsizetype from = 0;
+    for (qsizetype at = field.indexOf(qualifier); at >= 0; at = field.indexOf(qualifier, at + 1)) {
+        AppendEncoded(m_out, QStringView(field).sliced(from, at + 1 - from), m_encoding);
+        from = at; // the qualifier is written again as the start of the next piece
     }
-    enclosed.append(qualifier);
-    AppendEncoded(m_out, enclosed, m_encoding);
+    AppendEncoded(m_out, QStringView(field).sliced(from), m_encoding);
+    AppendEncoded(m_out, q, m_encoding);
 }
 
 void DelimitedWriter::WriteRecord(const QStringList& fields)
