@@ -11,6 +11,8 @@
 #include "controls/WindowHelpers.h"
 #include "controls/clsCommonDialog.h"
 #include "controls/ctlDataGrid.h"
+#include "exchange/frmExport.h"
+#include "exchange/frmImport.h"
 #include "items/GuiEditorWindows.h"
 #include "items/ctlItemEditor.h"
 #include "items/ctlItemView.h"
@@ -214,9 +216,9 @@ void frmMain::BuildMenus()
     m_catalogMenu->addSeparator();
     m_utilitiesMenu = m_catalogMenu->addMenu(QStringLiteral("&Utilities"));
     connect(AddCommand(m_utilitiesMenu, QStringLiteral("&Import"), QStringLiteral("Import")), &QAction::triggered, this,
-            [this] { NotAvailableYet(QStringLiteral("Importing")); });
+            [this] { frmImport::ShowImport(this); });
     connect(AddCommand(m_utilitiesMenu, QStringLiteral("&Export"), QStringLiteral("Export")), &QAction::triggered, this,
-            [this] { NotAvailableYet(QStringLiteral("Exporting")); });
+            [this] { frmExport::ShowExport(this); });
     m_utilitiesMenu->addSeparator();
     connect(AddCommand(m_utilitiesMenu, QStringLiteral("Search and Replace..."), QStringLiteral("Search and Replace")),
             &QAction::triggered, this, [this] { NotAvailableYet(QStringLiteral("Search and replace")); });

@@ -7,6 +7,8 @@
 
 #include <vector>
 
+class Category;
+
 // What a command gets: its arguments (the command name first), the two output streams and the user
 // interface that reports to standard error.
 struct CliContext {
@@ -36,7 +38,13 @@ struct CliCommand {
     const char* usage; // one or more lines for --help
 };
 
+// A category of the open catalog by its ID or, failing that, by its name (letter case ignored); nullptr after
+// saying there is none.
+Category* FindCategory(CliContext& c, const QString& text);
+
 // The commands on files, schema and SQL.
 const std::vector<CliCommand>& CatalogCommands();
 // The commands on categories, columns, subjects and queries.
 const std::vector<CliCommand>& ModelCommands();
+// The delimited text import and export.
+const std::vector<CliCommand>& ExchangeCommands();

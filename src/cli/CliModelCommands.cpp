@@ -25,22 +25,6 @@ constexpr int MaxCriteria = 35;
 const QString InvalidQueryMessage = QStringLiteral(
     "The query defined for this view is invalid. Please redefine the query in the subject's properties.");
 
-// A category by its ID or, failing that, by its name (letter case ignored).
-Category* FindCategory(Context& c, const QString& text)
-{
-    Categories& categories = Catalog().categories();
-    bool numeric = false;
-    const int id = text.trimmed().toInt(&numeric);
-    if (numeric)
-        if (Category* category = categories.Item(id))
-            return category;
-    for (const auto& category : categories)
-        if (category->Name().compare(text, Qt::CaseInsensitive) == 0)
-            return category.get();
-    c.Fail(QStringLiteral("No category has the ID or name '%1'.").arg(text));
-    return nullptr;
-}
-
 // Names typed for columns (and title columns) take letters a to z, digits and spaces, up to 50 of them.
 bool IsColumnName(const QString& name)
 {
@@ -350,6 +334,21 @@ int Publish(Context& c)
 }
 
 } // namespace
+
+Category* FindCategory(CliContext& c, const QString& text)
+{
+    Categories& categories = Catalog().categories();
+    bool numeric = false;
+    const int id = text.trimmed().toInt(&numeric);
+    if (numeric)
+        if (Category* category = categories.Item(id))
+            return category;
+    for (const auto& category : categories)
+        if (category->Name().compare(text, Qt::CaseInsensitive) == 0)
+            return category.get();
+    c.Fail(QStringLiteral("No category has the ID or name '%1'.").arg(text));
+    return nullptr;
+}
 
 const std::vector<CliCommand>& ModelCommands()
 {

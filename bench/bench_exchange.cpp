@@ -1,0 +1,198 @@
+// Delimited text import and export of 1,000,000 items against the stock sqlite3 tool, in the same run on the
+// same machine: the import of a six-field CSV file into a category of five columns (Title and Author indexed)
+// against ".import" of the same file into a plain table, and the export of those items against
+// "sqlite3 -csv". Prints the times, the ratios and the peak memory before and after each run.
+//
+// bench_exchange [FOLDER]   (a temporary folder unless given; the sqlite3 tool must be on the PATH)
+#include "BenchCatalog.h"
+#include "app/clsCatalog.h"
+#include "exchange/DelimitedExport.h"
+#include "exchange/DelimitedImport.h"
+#include "model/Category.h"
+#include "platform/UserInterface.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QSaveFile>
+#include <QTemporaryDir>
+
+#include <sys/resource.h>
+
+#include <cstdio>
+
+using namespace BenchCatalog;
+
+namespace
+{
+class BenchUi : public UserInterface
+{
+public:
+    int ShowMessage(const QString& message, int, const QString&, const QString&, bool) override
+    {
+        std::fprintf(stderr, "message: %s\n", qPrintable(message));
+        return No;
+    }
+    void SetBusy(bool) override {}
+    void ProcessEvents() override { QCoreApplication::processEvents(); }
+    void ProgressShow(const QString&, int) override {}
+    void ProgressStep() override {}
+    void ProgressClose() override {}
+    bool VerifyPassword() override { return false; }
+};
+
+// Title, Author, Year, Price, Published and an ISBN the category has no column for; quotes, commas and
+// accents in some titles, as real files have them.
+void WriteCsv(const QString& path)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        Must(DbError{1, file.errorString()}, "creating the CSV file");
+    QByteArray block = "Title,Author,Year,Price,Published,ISBN\r\n";
+    for (int i = 0; i < Items; ++i) {
+        const QByteArray title =
+            QByteArray(Adjectives[i % 16]) + ' ' + Nouns[(i / 16) % 16] + ' ' + QByteArray::number(i);
+        const QByteArray author = QByteArray(Given[i % 20]) + ' ' + Surnames[(i / 20) % 50];
+        if (i % 10 == 0)
+            block += "\"The \"\"" + title + "\"\", vol. \xc3\xa9\"";
+        else
+            block += title;
+        block += ',' + author + ',' + QByteArray::number(1900 + i % 120) + ',' + QByteArray::number(i % 5000) + '.' +
+                 QByteArray::number(i % 100) + ',' + QByteArray::number(1950 + i % 70) + '-' +
+                 QByteArray::number(1 + i % 12).rightJustified(2, '0') + '-' +
+                 QByteArray::number(1 + i % 28).rightJustified(2, '0') + ",978-" + QByteArray::number(1000000 + i) +
+                 "\r\n";
+        if (block.size() > (1 << 20)) {
+            file.write(block);
+            block.clear();
+        }
+    }
+    file.write(block);
+    if (!file.commit())
+        Must(DbError{1, file.errorString()}, "writing the CSV file");
+}
+
+// Processor time (user and system) of this process, or of its finished children, in milliseconds. On a machine
+// shared with other work it varies far less than the elapsed time.
+qint64 CpuMs(int who)
+{
+    rusage usage{};
+    getrusage(who, &usage);
+    return qint64(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000 +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
+}
+
+struct Times {
+    qint64 elapsed = 0;
+    qint64 cpu = 0;
+};
+
+// Milliseconds the stock tool takes for the arguments; its standard output goes to outFile when given.
+Times RunSqlite3(const QStringList& arguments, const QString& outFile = QString())
+{
+    const qint64 cpuBefore = CpuMs(RUSAGE_CHILDREN);
+    QProcess process;
+    if (!outFile.isEmpty())
+        process.setStandardOutputFile(outFile);
+    QElapsedTimer timer;
+    timer.start();
+    process.start(QStringLiteral("sqlite3"), arguments);
+    if (!process.waitForFinished(-1) || process.exitCode() != 0)
+        Must(DbError{1, QString::fromLocal8Bit(process.readAllStandardError()) + process.errorString()}, "sqlite3");
+    return {timer.elapsed(), CpuMs(RUSAGE_CHILDREN) - cpuBefore};
+}
+
+void Report(const char* what, Times ours, Times theirs, double limit)
+{
+    const auto ratio = [](qint64 a, qint64 b) { return b > 0 ? double(a) / double(b) : 0.0; };
+    std::printf("%-7s elapsed: Kestrowan %6lld ms, sqlite3 %6lld ms, ratio %.2f (limit %.1f)\n", what,
+                static_cast<long long>(ours.elapsed), static_cast<long long>(theirs.elapsed),
+                ratio(ours.elapsed, theirs.elapsed), limit);
+    std::printf("%-7s CPU:     Kestrowan %6lld ms, sqlite3 %6lld ms, ratio %.2f; peak memory %.0f MB\n", "",
+                static_cast<long long>(ours.cpu), static_cast<long long>(theirs.cpu), ratio(ours.cpu, theirs.cpu),
+                MemoryMb("VmHWM:"));
+}
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    BenchUi ui;
+    SetUi(&ui);
+    QTemporaryDir temporary;
+    const QDir dir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : temporary.path());
+    const QString csv = dir.filePath(QStringLiteral("books.csv"));
+    const QString plain = dir.filePath(QStringLiteral("plain.db"));
+    const QString catalog = dir.filePath(QStringLiteral("bench.kst"));
+    for (const QString& old : {csv, plain, catalog, catalog + QStringLiteral("-journal")})
+        QFile::remove(old);
+
+    WriteCsv(csv);
+    std::printf("%d lines, %.0f MB; peak memory before importing %.0f MB\n", Items,
+                double(QFileInfo(csv).size()) / 1048576.0, MemoryMb("VmHWM:"));
+
+    // The stock tool: the header line names the columns of a new table.
+    const Times sqliteImport =
+        RunSqlite3({plain, QStringLiteral(".mode csv"), QStringLiteral(".import ") + csv + QStringLiteral(" books")});
+
+    Must(modDBCreation::CreateCatalogFile(catalog), "creating the catalog");
+    Catalog().OpenCatalog(clsFile(catalog));
+    if (!Catalog().Loaded())
+        Must(DbError{1, QStringLiteral("not loaded")}, "opening the catalog");
+    const Result<int> id =
+        modDBCreation::CreateCategory(*Catalog().database(), QStringLiteral("Books"), QStringLiteral("Title"), 0);
+    Must(id, "creating the category");
+    Category* books = Catalog().categories().Add(*id, Catalog().database());
+    const std::pair<const char*, int> columns[] = {{"Author", 1}, {"Year", 9}, {"Price", 5}, {"Published", 4}};
+    for (const auto& [name, type] : columns)
+        if (!modDBOperations::AddField(*Catalog().database(), books->DBName(), QString::fromLatin1(name), type, false,
+                                       false, false, 0, books))
+            Must(DbError{1, QString::fromLatin1(name)}, "adding a column");
+    IndexDef authorIndex;
+    authorIndex.name = QStringLiteral("Author");
+    authorIndex.fields = QStringList{QStringLiteral("Author")};
+    Must(Catalog().database()->CreateIndex(books->DBName(), authorIndex), "indexing Author");
+    const QString table = books->DBName();
+    Must(books->ResetColumns(), "reading the columns");
+
+    QElapsedTimer timer;
+    timer.start();
+    qint64 cpu = CpuMs(RUSAGE_SELF);
+    QFile file(csv);
+    if (!file.open(QIODevice::ReadOnly))
+        Must(DbError{1, file.errorString()}, "opening the CSV file");
+    ImportSettings settings{csv, {}, DetectEncoding(file), true, {}};
+    file.close();
+    settings.assignment = {QStringLiteral("Title"), QStringLiteral("Author"),    QStringLiteral("Year"),
+                           QStringLiteral("Price"), QStringLiteral("Published"), QString()};
+    DelimitedImport import;
+    qint64 steps = 0;
+    QObject::connect(&import, &DelimitedImport::Progress, &import, [&steps] { ++steps; });
+    const Result<ImportSummary> summary = import.Run(*books, settings);
+    Must(summary, "importing");
+    const Times ourImport{timer.elapsed(), CpuMs(RUSAGE_SELF) - cpu};
+    if (summary->items != Items || summary->refused != 0)
+        Must(DbError{1, QStringLiteral("%1 items, %2 refused").arg(summary->items).arg(summary->refused)}, "import");
+    Report("import", ourImport, sqliteImport, 2.0);
+    std::printf("         %lld progress reports\n", static_cast<long long>(steps));
+
+    const QString ours = dir.filePath(QStringLiteral("ours.csv"));
+    timer.restart();
+    cpu = CpuMs(RUSAGE_SELF);
+    DelimitedExport exporter;
+    const Result<qint64> written =
+        exporter.Run(*books, {ours, DelimitedExport::ExportableColumns(*books), {}, TextEncoding::Utf8, true});
+    Must(written, "exporting");
+    const Times ourExport{timer.elapsed(), CpuMs(RUSAGE_SELF) - cpu};
+    Catalog().SetLoaded(false);
+    Catalog().CloseDatabase();
+
+    const Times sqliteExport =
+        RunSqlite3({QStringLiteral("-csv"), QStringLiteral("-header"), catalog,
+                    QStringLiteral("SELECT Title, Author, Year, Price, Published FROM ") + table},
+                   dir.filePath(QStringLiteral("theirs.csv")));
+    Report("export", ourExport, sqliteExport, 1.5);
+    SetUi(nullptr);
+    return 0;
+}

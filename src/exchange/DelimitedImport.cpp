@@ -1,0 +1,375 @@
+#include "exchange/DelimitedImport.h"
+
+#include "app/General.h"
+#include "app/clsCatalog.h"
+#include "model/Category.h"
+#include "model/clsColumn.h"
+#include "platform/FieldValue.h"
+#include "platform/JetDate.h"
+#include "platform/SqliteStatement.h"
+#include "platform/UserInterface.h"
+#include "storage/modDBOperations.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace
+{
+// Records between two progress reports (and chances for the window to take a Cancel click).
+constexpr qint64 RecordsPerStep = 2000;
+
+DbError FileError(const QString& path, const QString& why)
+{
+    return {DbErrorNumber::CannotOpenFile, QStringLiteral("The file '%1' cannot be read: %2").arg(path, why)};
+}
+
+Result<QFile*> OpenForReading(QFile& file)
+{
+    const QFileInfo info(file.fileName());
+    if (!info.exists())
+        return DbError{DbErrorNumber::FileNotFound,
+                       QStringLiteral("The file '%1' does not exist.").arg(file.fileName())};
+    if (!info.isFile())
+        return FileError(file.fileName(), QStringLiteral("it is no file."));
+    if (!file.open(QIODevice::ReadOnly))
+        return FileError(file.fileName(), file.errorString());
+    return &file;
+}
+
+// The text a text column keeps: its first size characters, never half of a character pair.
+QString CutToSize(const QString& text, int size)
+{
+    if (size <= 0 || text.size() <= size)
+        return text;
+    qsizetype end = size;
+    if (text.at(end - 1).isHighSurrogate())
+        --end;
+    return text.left(end);
+}
+
+// A large import into a table's indexes costs far more row by row than building them once afterwards from
+// sorted rows, so its ordinary (not unique) indexes are dropped first and made again when the rows are in, in the
+// same transaction. Returns the statements that make them again.
+Result<QStringList> DropOrdinaryIndexes(sqlite3* db, const QString& table)
+{
+    StatementPtr list;
+    if (DbError error = SqliteStatement::Prepare(
+            db,
+            QStringLiteral("SELECT name, sql FROM sqlite_schema WHERE type = 'index' AND tbl_name = ? AND "
+                           "substr(sql, 1, 13) = 'CREATE INDEX '"),
+            &list);
+        !error.ok())
+        return error;
+    QStringList names, statements;
+    if (DbError error = SqliteStatement::Step(db, list.get(), {table},
+                                              [&](sqlite3_stmt* row) {
+                                                  names << SqliteValues::Column(row, 0).toString();
+                                                  statements << SqliteValues::Column(row, 1).toString();
+                                              });
+        !error.ok())
+        return error;
+    list.reset();
+    for (const QString& name : names) {
+        const QByteArray drop = QStringLiteral("DROP INDEX %1").arg(JetSql::QuoteIdentifier(name)).toUtf8();
+        if (const int rc = sqlite3_exec(db, drop.constData(), nullptr, nullptr, nullptr); rc != SQLITE_OK)
+            return SqliteError(db, rc);
+    }
+    return statements;
+}
+
+DbError CreateIndexes(sqlite3* db, const QStringList& statements)
+{
+    for (const QString& statement : statements)
+        if (const int rc = sqlite3_exec(db, statement.toUtf8().constData(), nullptr, nullptr, nullptr); rc != SQLITE_OK)
+            return SqliteError(db, rc);
+    return {};
+}
+
+// Settings of the connection for the length of an import. Every value has passed the checks of FieldValue, which
+// are the table's own constraints, so SQLite need not check them again; and the journal each row's statement keeps
+// (for its triggers) stays in memory instead of a temporary file. Both go back when the import ends.
+class BulkWriting
+{
+public:
+    explicit BulkWriting(sqlite3* db) : m_db(db)
+    {
+        m_tempStore = Pragma("temp_store");
+        Set("ignore_check_constraints", 1);
+        Set("temp_store", 2);
+    }
+    ~BulkWriting()
+    {
+        Set("ignore_check_constraints", 0);
+        Set("temp_store", m_tempStore);
+    }
+    BulkWriting(const BulkWriting&) = delete;
+    BulkWriting& operator=(const BulkWriting&) = delete;
+
+private:
+    int Pragma(const char* name)
+    {
+        StatementPtr statement;
+        const QString sql = QStringLiteral("PRAGMA ") + QLatin1String(name);
+        int value = 0;
+        if (SqliteStatement::Prepare(m_db, sql, &statement).ok())
+            static_cast<void>(SqliteStatement::Step(m_db, statement.get(), {}, [&](sqlite3_stmt* row) {
+                value = sqlite3_column_int(row, 0);
+            })); // a setting that cannot be read is taken as SQLite's default, 0
+        return value;
+    }
+    void Set(const char* name, int value)
+    {
+        // A setting that does not take only makes the import slower.
+        const QByteArray sql = QByteArray("PRAGMA ") + name + " = " + QByteArray::number(value);
+        sqlite3_exec(m_db, sql.constData(), nullptr, nullptr, nullptr);
+    }
+
+    sqlite3* m_db;
+    int m_tempStore = 0;
+};
+
+// The stored form of a plain ISO date ("2024-12-31"), the form spreadsheets write most, without the round trip
+// through a local date-time that the general reader takes; nullopt for any other text.
+std::optional<QString> StoredIsoDate(const QString& text)
+{
+    if (text.size() != 10 || text.at(4) != QLatin1Char('-') || text.at(7) != QLatin1Char('-'))
+        return std::nullopt;
+    for (int i : {0, 1, 2, 3, 5, 6, 8, 9})
+        if (!text.at(i).isDigit() || text.at(i).unicode() > '9')
+            return std::nullopt;
+    const QDate date(text.left(4).toInt(), text.mid(5, 2).toInt(), text.right(2).toInt());
+    if (!date.isValid() || date.year() < 100)
+        return std::nullopt;
+    return text + QStringLiteral(" 00:00:00");
+}
+
+// One column the file feeds.
+struct Target {
+    QString name;
+    FieldDef field;
+    bool people = false;
+    QVariant defaultValue; // what the column gets when its field is empty or refused
+};
+} // namespace
+
+QString ImportSummary::RefusalReport() const
+{
+    if (refused == 0)
+        return {};
+    QString report = refused == 1 ? QStringLiteral("1 value could not be stored and was left empty:")
+                                  : QStringLiteral("%1 values could not be stored and were left empty:").arg(refused);
+    for (const ImportRefusal& refusal : refusals)
+        report += QStringLiteral("\r\nLine %1, column %2: '%3'")
+                      .arg(refusal.line)
+                      .arg(refusal.column, refusal.value.left(40));
+    if (refused > refusals.size())
+        report += QStringLiteral("\r\n... and %1 more.").arg(refused - refusals.size());
+    return report;
+}
+
+Result<ImportPreview> DelimitedImport::Preview(const QString& path, DelimitedFormat format, bool header,
+                                               std::optional<TextEncoding> encoding)
+{
+    QFile file(path);
+    if (Result<QFile*> opened = OpenForReading(file); !opened)
+        return opened.error();
+    ImportPreview preview;
+    preview.encoding = encoding ? *encoding : DetectEncoding(file);
+    DelimitedReader reader(file, format, preview.encoding);
+    QStringList fields;
+    if (header && reader.ReadRecord(&fields))
+        preview.headerNames = fields;
+    while (reader.ReadRecord(&fields)) {
+        if (preview.recordCount++ == 0)
+            preview.firstRecord = fields;
+    }
+    if (!reader.error().ok())
+        return FileError(path, reader.error().message);
+    if (preview.recordCount == 0)
+        return DbError{DbErrorNumber::NoCurrentRecord,
+                       header ? QStringLiteral("The file '%1' holds no data after its line of field names.").arg(path)
+                              : QStringLiteral("The file '%1' holds no data.").arg(path)};
+    return preview;
+}
+
+QStringList DelimitedImport::ImportableColumns(Category& category)
+{
+    QStringList names;
+    for (const auto& column : category.EditableColumns())
+        if (column->ColumnType() != clsColumn::Media && column->Field().type != FieldType::LongBinary)
+            names << column->Name();
+    std::sort(names.begin(), names.end(),
+              [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    return names;
+}
+
+QStringList DelimitedImport::AutoAssign(const QStringList& headerNames, const QStringList& sortedColumns)
+{
+    QStringList assignment;
+    for (const QString& header : headerNames) {
+        QString chosen;
+        for (const QString& column : sortedColumns)
+            if (header.contains(column, Qt::CaseSensitive))
+                chosen = column; // a later match wins
+        assignment << chosen;
+    }
+    return assignment;
+}
+
+Result<ImportSummary> DelimitedImport::Run(Category& category, const ImportSettings& settings)
+{
+    m_cancel = false;
+    Database* db = Catalog().database();
+    if (!db)
+        return DbError{DbErrorNumber::NotOpen, QStringLiteral("No catalog is open.")};
+    const Result<TableDef> table = db->Table(category.DBName());
+    if (!table)
+        return table.error();
+
+    // The columns fed, each once; a column assigned to two fields takes the later field's value.
+    const QStringList importable = ImportableColumns(category);
+    QList<Target> targets;
+    QList<int> targetOfField; // by field position, -1 when the field is not used
+    for (const QString& assigned : settings.assignment) {
+        if (assigned.isEmpty()) {
+            targetOfField << -1;
+            continue;
+        }
+        const clsColumn* column = category.Columns().Item(assigned);
+        if (!column || !importable.contains(column->Name(), Qt::CaseInsensitive))
+            return DbError{
+                DbErrorNumber::ItemNotFound,
+                QStringLiteral("The category '%1' has no column '%2' to import to.").arg(category.Name(), assigned)};
+        const auto same =
+            std::find_if(targets.begin(), targets.end(), [&](const Target& t) { return t.name == column->Name(); });
+        if (same != targets.end()) {
+            targetOfField << int(same - targets.begin());
+            continue;
+        }
+        targetOfField << int(targets.size());
+        targets.append({column->Name(), column->Field(), column->ColumnType() == clsColumn::People,
+                        FieldValue::DefaultAsStorage(column->Field())});
+    }
+
+    QFile file(settings.path);
+    if (Result<QFile*> opened = OpenForReading(file); !opened)
+        return opened.error();
+    const qint64 total = file.size();
+
+    // Every item gets the same creation and modification time: the moment the import began.
+    QStringList names;
+    QVariantList fixed;
+    const QString now = JetDate::ToStorage(QDateTime::currentDateTime());
+    for (const char* stamp : {"Created", "Modified"})
+        if (table->field(QLatin1String(stamp))) {
+            names << JetSql::QuoteIdentifier(QString::fromLatin1(stamp));
+            fixed << now;
+        }
+    for (const Target& target : targets)
+        names << JetSql::QuoteIdentifier(target.name);
+    const QString sql =
+        names.isEmpty()
+            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(JetSql::QuoteIdentifier(category.DBName()))
+            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                  .arg(JetSql::QuoteIdentifier(category.DBName()), names.join(QLatin1Char(',')),
+                       QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(',')));
+
+    const BulkWriting bulk(db->handle());
+    const BusyPointer busy;
+    Transaction transaction(*db);
+    if (!transaction.error().ok())
+        return transaction.error();
+    // Roughly: a line of a file takes some 40 bytes or more.
+    const bool rebuildIndexes =
+        total / 40 >
+        modDBOperations::QueryCount(QStringLiteral("SELECT COUNT(*) FROM [") + category.DBName() + "]", db);
+    QStringList indexes;
+    if (rebuildIndexes) {
+        Result<QStringList> dropped = DropOrdinaryIndexes(db->handle(), category.DBName());
+        if (!dropped)
+            return dropped.error();
+        indexes = *dropped;
+    }
+    StatementPtr insert;
+    if (DbError error = SqliteStatement::Prepare(db->handle(), sql, &insert); !error.ok())
+        return error;
+
+    ImportSummary summary;
+    DelimitedReader reader(file, settings.format, settings.encoding);
+    QStringList fields;
+    if (settings.header)
+        static_cast<void>(reader.ReadRecord(&fields)); // the field names are no item
+    QVariantList values(fixed.size() + targets.size());
+    for (qsizetype i = 0; i < fixed.size(); ++i)
+        values[i] = fixed.at(i);
+    const qsizetype first = fixed.size();
+    while (reader.ReadRecord(&fields)) {
+        for (qsizetype t = 0; t < targets.size(); ++t)
+            values[first + t] = targets.at(t).defaultValue;
+        const qsizetype used = std::min(fields.size(), qsizetype(targetOfField.size()));
+        for (qsizetype f = 0; f < used; ++f) {
+            const int t = targetOfField.at(f);
+            const QString& text = fields.at(f);
+            if (t < 0 || text.isEmpty())
+                continue; // an empty value leaves the column its default
+            const Target& target = targets.at(t);
+            if (target.field.type == FieldType::Text) {
+                values[first + t] = CutToSize(text, target.field.size > 0 ? target.field.size : DefaultTextSize);
+                if (target.people)
+                    AddPeopleNames(values[first + t].toString(), category.ID());
+                continue;
+            }
+            if (target.field.type == FieldType::Memo) {
+                values[first + t] = text;
+                continue;
+            }
+            if (target.field.type == FieldType::DateTime)
+                if (std::optional<QString> date = StoredIsoDate(text)) {
+                    values[first + t] = *date;
+                    continue;
+                }
+            const Result<QVariant> stored = FieldValue::ToStorage(target.field, text);
+            if (stored) {
+                values[first + t] = *stored;
+                continue;
+            }
+            if (summary.refusals.size() < ImportSummary::MaxListedRefusals)
+                summary.refusals.append({reader.RecordLine(), target.name, text});
+            ++summary.refused;
+        }
+        int rc = SqliteValues::BindAll(insert.get(), values);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_step(insert.get());
+        if (rc != SQLITE_DONE) {
+            DbError error = SqliteError(db->handle(), rc);
+            sqlite3_reset(insert.get());
+            if (error.number != DbErrorNumber::Cancelled)
+                error.message = QStringLiteral("Line %1 could not be imported, so nothing was: %2")
+                                    .arg(reader.RecordLine())
+                                    .arg(error.message);
+            return error; // the transaction takes every item of this run back
+        }
+        sqlite3_reset(insert.get());
+        if (++summary.items % RecordsPerStep == 0) {
+            Q_EMIT Progress(reader.BytesRead(), total);
+            Ui().ProcessEvents();
+            if (m_cancel || Ui().CancelRequested())
+                return DbError{DbErrorNumber::Cancelled,
+                               QStringLiteral("The import was cancelled; nothing was imported.")};
+        }
+    }
+    if (!reader.error().ok())
+        return FileError(settings.path, reader.error().message);
+    insert.reset();
+    if (DbError error = CreateIndexes(db->handle(), indexes); !error.ok())
+        return error;
+    if (m_cancel)
+        return DbError{DbErrorNumber::Cancelled, QStringLiteral("The import was cancelled; nothing was imported.")};
+    if (DbError error = transaction.Commit(); !error.ok())
+        return error;
+    Q_EMIT Progress(total, total);
+    Q_EMIT Catalog().ItemChanged(category.ID(), 0); // views of the category show the new items
+    return summary;
+}

@@ -1,0 +1,341 @@
+#include "../model/ModelFixture.h"
+
+#include "exchange/DelimitedExport.h"
+#include "exchange/DelimitedImport.h"
+
+#include <QtTest>
+
+// Importing delimited text into the Books category and exporting it again, checked on what reaches the
+// catalog file and the written file.
+class TestDelimitedImport : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        m_fx = std::make_unique<ModelFixture>();
+        QVERIFY(m_fx->Setup());
+    }
+    void cleanup() { m_fx.reset(); }
+
+    void previewReadsHeaderFirstRecordAndCount()
+    {
+        const QString file =
+            WriteFile("a.csv", "Title,Author\r\n\"Dune\",\"Herbert\"\r\n\"Emma\r\nvol. 2\",Austen\r\n");
+        const Result<ImportPreview> preview = DelimitedImport::Preview(file, {}, true);
+        QVERIFY(preview);
+        QCOMPARE(preview->headerNames, (QStringList{"Title", "Author"}));
+        QCOMPARE(preview->firstRecord, (QStringList{"Dune", "Herbert"}));
+        QCOMPARE(preview->recordCount, 2);
+        QCOMPARE(preview->encoding, TextEncoding::Utf8);
+    }
+
+    void previewRefusesFilesWithoutData_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("header");
+        QTest::newRow("empty") << QByteArray() << false;
+        QTest::newRow("header only") << QByteArray("Title,Author\r\n") << true;
+        QTest::newRow("blank lines") << QByteArray("\r\n\r\n") << false;
+    }
+    void previewRefusesFilesWithoutData()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, header);
+        const Result<ImportPreview> preview = DelimitedImport::Preview(WriteFile("a.csv", bytes), {}, header);
+        QVERIFY(!preview);
+        QVERIFY(preview.error().message.contains("holds no data"));
+        QVERIFY(!DelimitedImport::Preview(m_fx->path("missing.csv"), {}, false));
+    }
+
+    void importableColumnsAreSortedWithoutMedia()
+    {
+        QCOMPARE(
+            DelimitedImport::ImportableColumns(*m_fx->books),
+            (QStringList{"Author", "Bought", "Genre", "Notes", "Pages", "Price", "Ratio", "Read", "Title", "Year"}));
+    }
+
+    void headerNamesAreAssignedAutomatically_data()
+    {
+        QTest::addColumn<QStringList>("columns");
+        QTest::addColumn<QStringList>("headers");
+        QTest::addColumn<QStringList>("assigned");
+        const QStringList books{"Author", "Book Title", "Title", "Year"};
+        QTest::newRow("exact names") << books << QStringList{"Author", "Year"} << QStringList{"Author", "Year"};
+        QTest::newRow("contained name") << books << QStringList{"First Author"} << QStringList{"Author"};
+        QTest::newRow("later sorted match wins") << books << QStringList{"Book Title"} << QStringList{"Title"};
+        QTest::newRow("letter case counts") << books << QStringList{"title", "AUTHOR"} << QStringList{"", ""};
+        QTest::newRow("no match") << books << QStringList{"ISBN"} << QStringList{""};
+        QTest::newRow("no header") << books << QStringList{} << QStringList{};
+    }
+    void headerNamesAreAssignedAutomatically()
+    {
+        QFETCH(QStringList, columns);
+        QFETCH(QStringList, headers);
+        QFETCH(QStringList, assigned);
+        QCOMPARE(DelimitedImport::AutoAssign(headers, columns), assigned);
+    }
+
+    void textIsCutTo255AndMemosKeptWhole()
+    {
+        const QString longText = QString(300, QLatin1Char('x'));
+        const QString file = WriteFile("a.csv", (longText + "," + longText + "," + longText + "\r\n").toUtf8());
+        const Result<ImportSummary> summary = Import(file, {"Title", "Genre", "Notes"});
+        QVERIFY(summary);
+        QCOMPARE(summary->items, 1);
+        QCOMPARE(Stored("Title"), QString(255, QLatin1Char('x')));
+        QCOMPARE(Stored("Genre"), QString(255, QLatin1Char('x')));
+        QCOMPARE(Stored("Notes"), longText);
+    }
+
+    void refusedValuesAreReportedAndTheRestOfTheLineKept()
+    {
+        const QString file = WriteFile("a.csv", "Title,Year,Bought,Read,Price\r\n"
+                                                "One,1999,2001-02-03,yes,1.5\r\n"
+                                                "\"Two\r\nlines\",70000,31/31/2001,maybe,lots\r\n"
+                                                "Three,,,,\r\n");
+        const Result<ImportSummary> summary = Import(file, {"Title", "Year", "Bought", "Read", "Price"}, true);
+        QVERIFY(summary);
+        QCOMPARE(summary->items, 3);
+        QCOMPARE(summary->refused, 4);
+        QStringList where;
+        for (const ImportRefusal& refusal : summary->refusals)
+            where << QStringLiteral("%1:%2=%3").arg(refusal.line).arg(refusal.column, refusal.value);
+        QCOMPARE(where, (QStringList{"3:Year=70000", "3:Bought=31/31/2001", "3:Read=maybe", "3:Price=lots"}));
+        QVERIFY(summary->RefusalReport().contains("Line 3, column Year: '70000'"));
+        QCOMPARE(m_fx->Value("SELECT [Title] & '|' & [Year] & '|' & [Bought] & '|' & [Read] & '|' & [Price] FROM "
+                             "[" +
+                             m_fx->books->DBName() + "] WHERE [Title] LIKE 'One'"),
+                 QStringLiteral("One|1999|2001-02-03 00:00:00|-1|1.5"));
+        QCOMPARE(m_fx->Value("SELECT [Title] FROM [" + m_fx->books->DBName() +
+                             "] WHERE [Year] IS NULL AND [Bought] IS "
+                             "NULL AND [Read] IS NULL AND [Price] IS NULL AND [Title] LIKE 'Two*'"),
+                 QStringLiteral("Two\r\nlines"));
+        QCOMPARE(Count("[Created] IS NOT NULL AND [Modified] IS NOT NULL AND [TreeID] IS NULL"), 3);
+    }
+
+    void theListStopsAtAHundredThenCounts()
+    {
+        QByteArray bytes;
+        for (int i = 0; i < 130; ++i)
+            bytes += "x" + QByteArray::number(i) + ",notanumber\r\n";
+        const Result<ImportSummary> summary = Import(WriteFile("a.csv", bytes), {"Title", "Year"});
+        QVERIFY(summary);
+        QCOMPARE(summary->refused, 130);
+        QCOMPARE(summary->refusals.size(), ImportSummary::MaxListedRefusals);
+        QVERIFY(summary->RefusalReport().endsWith("... and 30 more."));
+        QCOMPARE(Count("[Title] IS NOT NULL"), 130);
+    }
+
+    void peopleNamesJoinThePeopleCategory()
+    {
+        QVERIFY(modDBOperations::AddField(m_fx->db(), m_fx->books->DBName(), "Writers", 2, false, false, false, 0,
+                                          m_fx->books));
+        QVERIFY(m_fx->books->ResetColumns().ok());
+        const Result<ImportSummary> summary =
+            Import(WriteFile("a.csv", "Dune,Herbert; Anderson\r\n"), {"Title", "Writers"});
+        QVERIFY(summary);
+        const QString people = m_fx->Value("SELECT [ID] FROM [Categories] WHERE [Type] = 1");
+        QCOMPARE(m_fx->Value("SELECT COUNT(*) FROM [ktbl" + people +
+                             "] WHERE [Name] IN ('Herbert','Anderson') AND "
+                             "[Category] = '" +
+                             QString::number(m_fx->books->ID()) + "'"),
+                 QStringLiteral("2"));
+    }
+
+    void cancelOrFailureImportsNothing_data()
+    {
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("cancelled") << true;
+        QTest::newRow("failed on a later line") << false;
+    }
+    void cancelOrFailureImportsNothing()
+    {
+        QFETCH(bool, cancel);
+        m_fx->AddItem(m_fx->books, "[Title]", "'Kept'");
+        QByteArray bytes;
+        for (int i = 0; i < 5000; ++i)
+            bytes += "Item " + QByteArray::number(i) + "\r\n";
+        if (!cancel) // a value SQLite itself refuses: the Title index made unique below sees it twice
+            bytes += "Kept\r\n";
+        if (!cancel)
+            QVERIFY(m_fx->db().Execute("CREATE UNIQUE INDEX [OneTitle] ON [" + m_fx->books->DBName() + "] ([Title])"));
+        DelimitedImport import;
+        int reports = 0;
+        connect(&import, &DelimitedImport::Progress, &import, [&] {
+            if (cancel && ++reports == 1)
+                import.Cancel();
+        });
+        const Result<ImportSummary> summary = import.Run(*m_fx->books, Settings(WriteFile("a.csv", bytes), {"Title"}));
+        QVERIFY(!summary);
+        if (cancel)
+            QCOMPARE(summary.error().number, DbErrorNumber::Cancelled);
+        else
+            QVERIFY(summary.error().message.contains("Line 5001"));
+        QCOMPARE(Count("1=1"), 1);
+        QCOMPARE(m_fx->db().transactionDepth(), 0);
+    }
+
+    void exportThenImportGivesTheSameItems()
+    {
+        const QString table = "[" + m_fx->books->DBName() + "]";
+        const QString columns = "[Title],[Author],[Year],[Price],[Bought],[Read],[Ratio],[Pages],[Notes],[Genre]";
+        AddBook({{"Title", "Say \"hi\", then go"},
+                 {"Author", "Zola, Émile"},
+                 {"Year", 1999},
+                 {"Price", 12.3456},
+                 {"Bought", QDateTime(QDate(2001, 2, 3), QTime(10, 30))},
+                 {"Read", true},
+                 {"Ratio", 0.1},
+                 {"Pages", 2147483647},
+                 {"Notes", "Line one\r\nline \"two\", with, commas"},
+                 {"Genre", "Crème"}});
+        AddBook({{"Title", "Plain"},
+                 {"Year", -5},
+                 {"Price", 0},
+                 {"Bought", QDateTime(QDate(1900, 1, 1), QTime(0, 0))},
+                 {"Read", false},
+                 {"Ratio", -1.5e-300},
+                 {"Pages", -2147483647 - 1},
+                 {"Genre", "a'b"}});
+        AddBook({{"Title", "Only a title"}});
+        const QString before = Rows(table, columns);
+
+        const QStringList all = DelimitedExport::ExportableColumns(*m_fx->books);
+        QVERIFY(all.contains("Notes"));
+        QVERIFY(!all.contains("Cover"));
+        for (TextEncoding encoding : {TextEncoding::Utf8, TextEncoding::Windows1252}) {
+            const QString file = m_fx->path("out.csv");
+            DelimitedExport exporter;
+            const Result<qint64> written = exporter.Run(*m_fx->books, {file, all, {}, encoding, true});
+            QVERIFY(written);
+            QCOMPARE(*written, 3);
+
+            QVERIFY(m_fx->db().Execute("DELETE * FROM " + table));
+            const Result<ImportPreview> preview = DelimitedImport::Preview(file, {}, true);
+            QVERIFY(preview);
+            QCOMPARE(preview->encoding, encoding);
+            QCOMPARE(preview->headerNames, all);
+            const Result<ImportSummary> summary = Import(
+                file,
+                DelimitedImport::AutoAssign(preview->headerNames, DelimitedImport::ImportableColumns(*m_fx->books)),
+                true, encoding);
+            QVERIFY(summary);
+            QCOMPARE(summary->refused, 0);
+            QCOMPARE(Rows(table, columns), before);
+        }
+    }
+
+    void exportWritesTheChosenColumnsAndMemosAsPlainText()
+    {
+        QVERIFY(m_fx->AddItem(m_fx->books, "[Title],[Notes],[Read]", "'A', '{\\rtf1 Bold\\b  text\\b0\\par}', True"));
+        const QString file = m_fx->path("out.txt");
+        DelimitedExport exporter;
+        QVERIFY(exporter.Run(
+            *m_fx->books, {file, {"Read", "Notes"}, {QLatin1Char(';'), QLatin1Char('\'')}, TextEncoding::Utf8, false}));
+        QCOMPARE(ReadFile(file), QByteArray("'True';'Bold text'\r\n"));
+    }
+
+    void anEmptyCategoryWritesTheHeaderOnly()
+    {
+        const QString file = m_fx->path("out.txt");
+        DelimitedExport exporter;
+        QCOMPARE(exporter.Run(*m_fx->books, {file, {"Title", "Year"}, {}, TextEncoding::Utf8, true}).valueOr(-1), 0);
+        QCOMPARE(ReadFile(file), QByteArray("\"Title\",\"Year\"\r\n"));
+    }
+
+    void aFailedOrCancelledExportLeavesTheOldFile()
+    {
+        {
+            Transaction many(m_fx->db());
+            for (int i = 0; i < 4000; ++i)
+                QVERIFY(m_fx->db().Execute("INSERT INTO [" + m_fx->books->DBName() + "] ([Title]) VALUES ('x')"));
+            QVERIFY(many.Commit().ok());
+        }
+        const QString file = WriteFile("old.txt", "old content");
+        DelimitedExport exporter;
+        connect(&exporter, &DelimitedExport::Progress, &exporter, &DelimitedExport::Cancel);
+        const Result<qint64> cancelled = exporter.Run(*m_fx->books, ExportTo(file, {"Title"}));
+        QCOMPARE(cancelled.error().number, DbErrorNumber::Cancelled);
+        QCOMPARE(ReadFile(file), QByteArray("old content"));
+
+        DelimitedExport other;
+        QVERIFY(!other.Run(*m_fx->books, ExportTo(m_fx->path("no/such/folder/out.txt"), {"Title"})));
+        QVERIFY(!other.Run(*m_fx->books, ExportTo(m_fx->path("x.txt"), {"Cover"})));
+        QVERIFY(!other.Run(*m_fx->books, ExportTo(QString(), {"Title"})));
+        QVERIFY(!QFile::exists(m_fx->path("x.txt")));
+        QVERIFY(!QFile::exists(m_fx->path("no")));
+        for (const QString& name : m_fx->Files())
+            QVERIFY2(!name.contains(".txt."), qPrintable(name)); // no temporary file stays behind
+    }
+
+private:
+    QString WriteFile(const QString& name, const QByteArray& bytes)
+    {
+        QFile file(m_fx->path(name));
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            qWarning("cannot write %s", qPrintable(name));
+        return file.fileName();
+    }
+    static QByteArray ReadFile(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
+    }
+    static ImportSettings Settings(const QString& file, const QStringList& assignment, bool header = false,
+                                   TextEncoding encoding = TextEncoding::Utf8)
+    {
+        return {file, {}, encoding, header, assignment};
+    }
+    static ExportSettings ExportTo(const QString& file, const QStringList& columns)
+    {
+        return {file, columns, {}, TextEncoding::Utf8, false};
+    }
+    Result<ImportSummary> Import(const QString& file, const QStringList& assignment, bool header = false,
+                                 TextEncoding encoding = TextEncoding::Utf8)
+    {
+        DelimitedImport import;
+        return import.Run(*m_fx->books, Settings(file, assignment, header, encoding));
+    }
+    void AddBook(const QVariantMap& values)
+    {
+        Result<std::unique_ptr<Recordset>> rows = m_fx->db().OpenRecordset(m_fx->books->DBName());
+        QVERIFY(rows);
+        QVERIFY((*rows)->AddNew().ok());
+        for (auto it = values.begin(); it != values.end(); ++it)
+            QVERIFY2((*rows)->SetValue(it.key(), it.value()).ok(), qPrintable(it.key()));
+        QVERIFY((*rows)->Update().ok());
+    }
+    QString Stored(const QString& column)
+    {
+        return m_fx->Value("SELECT [" + column + "] FROM [" + m_fx->books->DBName() + "]");
+    }
+    int Count(const QString& condition)
+    {
+        return m_fx->Value("SELECT COUNT(*) FROM [" + m_fx->books->DBName() + "] WHERE " + condition).toInt();
+    }
+    // Every row's values, typed, in ID order.
+    QString Rows(const QString& table, const QString& columns)
+    {
+        Result<std::unique_ptr<Recordset>> rows = m_fx->db().OpenRecordset(
+            "SELECT " + columns + " FROM " + table + " ORDER BY [ID]", RecordsetType::Snapshot);
+        if (!rows)
+            return "(no rows)";
+        QStringList lines;
+        for (; !(*rows)->Eof(); static_cast<void>((*rows)->MoveNext())) {
+            QStringList values;
+            for (int i = 0; i < (*rows)->FieldCount(); ++i) {
+                const QVariant value = (*rows)->Value(i);
+                values << QStringLiteral("%1:%2").arg(value.typeName() ? value.typeName() : "null", value.toString());
+            }
+            lines << values.join('|');
+        }
+        return lines.join('\n');
+    }
+
+    std::unique_ptr<ModelFixture> m_fx;
+};
+
+QTEST_GUILESS_MAIN(TestDelimitedImport)
+#include "tst_delimitedimport.moc"
