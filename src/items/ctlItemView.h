@@ -149,6 +149,8 @@ private:
     void DataError(int number, bool* showMessage);
     void CellButton(int column);
     void BeforeDelete(bool* cancel);
+    // The question before deleting the selected rows, naming the item or how many.
+    QString DeleteQuestion() const;
     void RowAboutToBeDeleted(int row);
     void RowsDeleted();
     void CommandFailed(const QString& what, const QString& message);

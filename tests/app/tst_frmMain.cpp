@@ -33,6 +33,8 @@ private Q_SLOTS:
     void commandsFollowTheCatalogState();
     void menusHaveTheirEntries();
     void progressWindowCancelStopsAStatement();
+    void enterNeverAnswersYes_data();
+    void enterNeverAnswersYes();
 
 private:
     static QString Stored(const CatalogFixture& fx, const QString& key);
@@ -258,3 +260,37 @@ void TestFrmMain::progressWindowCancelStopsAStatement()
 
 QTEST_MAIN(TestFrmMain)
 #include "tst_frmMain.moc"
+
+void TestFrmMain::enterNeverAnswersYes_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<int>("answer");
+    QTest::newRow("Enter on a question") << int(frmMessage::YesNo) << QList<int>{Qt::Key_Return} << 0;
+    QTest::newRow("keypad Enter on a question") << int(frmMessage::YesNo) << QList<int>{Qt::Key_Enter} << 0;
+    QTest::newRow("Escape on a question") << int(frmMessage::YesNo) << QList<int>{Qt::Key_Escape} << 0;
+    QTest::newRow("Yes chosen with Tab") << int(frmMessage::YesNo) << QList<int>{Qt::Key_Tab, Qt::Key_Return} << 1;
+    QTest::newRow("Enter on a message") << int(frmMessage::OkMessage) << QList<int>{Qt::Key_Return} << 1;
+}
+
+// The keys go where a person's keys go: to the box's focused button.
+void TestFrmMain::enterNeverAnswersYes()
+{
+    QFETCH(int, type);
+    QFETCH(QList<int>, keys);
+    QFETCH(int, answer);
+    QString defaultButton;
+    QTimer::singleShot(0, this, [&defaultButton, keys] {
+        QWidget* box = QApplication::activeModalWidget();
+        if (!box)
+            return;
+        for (QPushButton* button : box->findChildren<QPushButton*>())
+            if (button->isDefault())
+                defaultButton = button->text();
+        for (const int key : keys)
+            QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key(key));
+    });
+    const int result = frmMessage::ShowMessage("Delete 'Dune'?", nullptr, type);
+    QCOMPARE(result, answer);
+    QCOMPARE(defaultButton, type == frmMessage::YesNo ? QString("&No") : QString("&OK"));
+}

@@ -18,7 +18,10 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QImage>
+#include <QListView>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QtTest>
@@ -41,6 +44,7 @@ private Q_SLOTS:
     void linksTabFollowsThePeopleCategory();
     void subItemsOfAChildCategory();
     void printsTheMemo();
+    void fontDialogFaceReachesTheMemo();
     void editorWindowsOneItemOneWindow();
     void paneFollowsTheCurrentItem();
     void relationalLinkOpensTheLinkedItem();
@@ -305,6 +309,39 @@ void TestCtlItemEditor::printsTheMemo()
     QVERIFY2(notes.contains("DejaVu Serif") && notes.contains("\\fs30") && notes.contains("\\strike") &&
                  notes.contains("\\red200\\green0\\blue0"),
              qPrintable(notes));
+}
+
+// The face is picked in the dialog's own lists, as a person does, with a style the font database names.
+void TestCtlItemEditor::fontDialogFaceReachesTheMemo()
+{
+    QVERIFY(m_fx->books->SetDefaultMemo("Notes").ok());
+    auto editor = Open(m_dune, ctlItemEditor::MemosTab, Subject(m_plain));
+    QVERIFY(editor);
+    editor->MemoBox()->selectAll();
+    bool picked = false;
+    QTimer::singleShot(0, this, [&picked] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        const QList<QListView*> lists = dialog ? dialog->findChildren<QListView*>() : QList<QListView*>();
+        const auto pick = [](QListView* list, const QString& text) {
+            const QModelIndexList found =
+                list->model()->match(list->model()->index(0, 0), Qt::DisplayRole, text, 1, Qt::MatchExactly);
+            if (!found.isEmpty())
+                list->setCurrentIndex(found.first());
+            return !found.isEmpty();
+        };
+        // Family, style and size, in the order the dialog shows them.
+        picked = lists.size() == 3 && pick(lists[0], "DejaVu Serif") && pick(lists[1], "Book") && pick(lists[2], "16");
+        if (auto* buttons = dialog ? dialog->findChild<QDialogButtonBox*>() : nullptr)
+            buttons->button(QDialogButtonBox::Ok)->click();
+    });
+    editor->ToolbarButton("Font")->trigger();
+    QVERIFY(picked);
+    QTextCursor inside(editor->MemoBox()->document());
+    inside.setPosition(2);
+    QCOMPARE(QFontInfo(inside.charFormat().font()).family(), QString("DejaVu Serif"));
+    editor->Reset();
+    const QString notes = Stored("Notes", m_dune);
+    QVERIFY2(notes.contains("DejaVu Serif;") && notes.contains("\\fs32"), qPrintable(notes));
 }
 
 void TestCtlItemEditor::editorWindowsOneItemOneWindow()
