@@ -3,6 +3,7 @@
 #include "app/General.h"
 #include "storage/modDBOperations.h"
 
+#include <QProcess>
 #include <QtTest>
 
 using modDBOperations::QueryCount;
@@ -27,6 +28,7 @@ private Q_SLOTS:
     void openWithoutSettingsTableRunsTheUpgradeAndCloses();
     void startupFileThatCannotOpenIsExplained_data();
     void startupFileThatCannotOpenIsExplained();
+    void aCatalogInUseByAnotherProgramOpensNothing();
     void openShowsProgressPerCategory();
     void openAndCloseAreAnnounced();
     void protectedCatalogClosesWhenThePasswordIsRefused();
@@ -238,6 +240,27 @@ void TestCatalog::startupFileThatCannotOpenIsExplained()
     QCOMPARE(QFileInfo::exists(path), kind != "@none");
     if (kind != "@none" && kind != "@folder")
         QCOMPARE(QFileInfo(path).size(), qint64(kind.size()));
+}
+
+// The other program is another copy of Kestrowan, or kestrowan-cli writing; flock(1) takes the same lock.
+void TestCatalog::aCatalogInUseByAnotherProgramOpensNothing()
+{
+    CatalogFixture fx;
+    const QString file = fx.NewCatalog();
+    QProcess other;
+    other.start("flock", {"-o", file, "sh", "-c", "echo held; read line"});
+    QVERIFY(other.waitForReadyRead(30000));
+    Catalog().OpenCatalog(clsFile(file));
+    QVERIFY(!Catalog().Loaded());
+    QVERIFY(!Catalog().database());
+    QCOMPARE(fx.ui.messages.size(), 1);
+    QVERIFY2(fx.ui.messages.first().contains("is in use by another program"), qPrintable(fx.ui.messages.first()));
+    other.write("\n");
+    QVERIFY(other.waitForFinished(30000));
+    Catalog().OpenCatalog(clsFile(file));
+    QVERIFY(Catalog().Loaded());
+    // Now this program holds it: the other one is refused in turn.
+    QCOMPARE(QProcess::execute("flock", {"--nonblock", file, "true"}), 1);
 }
 
 void TestCatalog::openWithoutSettingsTableRunsTheUpgradeAndCloses()
