@@ -24,6 +24,7 @@
 #include <QMenu>
 #include <QResizeEvent>
 #include <QStringList>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -322,7 +323,7 @@ void ctlItemView::BuildColumns(Category& category)
     flag->SetColumnKind(GridColumn::Kind::Icon);
     flag->SetColumnEditKind(GridColumn::EditKind::DropDownList);
     flag->SetColumnSortKind(GridColumn::SortKind::Number);
-    flag->SetWidth(iconWidth);
+    flag->SetWidth(std::max(iconWidth, CaptionWidth(flag->Caption())));
     QList<GridValueListItem> flags;
     for (int value = 0; value <= 8; ++value)
         flags.append({value, QString(), value + 4});
@@ -335,7 +336,7 @@ void ctlItemView::BuildColumns(Category& category)
     subjectColumn->SetColumnSortKind(GridColumn::SortKind::Number);
     subjectColumn->SetDefaultValue(0);
     if (clsColumn* treeId = columns.Item(QStringLiteral("TreeID")))
-        subjectColumn->SetWidth(treeId->Width());
+        subjectColumn->SetWidth(std::max(treeId->Width(), CaptionWidth(subjectColumn->Caption())));
     const bool showSubject = m_subject->IsCategory() || m_viewType == SingleItem;
     subjectColumn->SetVisible(showSubject);
     if (showSubject) {
@@ -390,6 +391,16 @@ void ctlItemView::BuildColumns(Category& category)
             if (column->Position() > 0)
                 if (GridColumn* grid = m_grid->ColumnByKey(column->Name()); grid && grid->DataField() != "TreeID")
                     grid->SetPosition(std::min(titlePos + column->Position(), m_grid->ColumnCount()));
+}
+
+int ctlItemView::CaptionWidth(const QString& caption) const
+{
+    // A cut caption ("Fla") reads as nothing: the fixed columns are at least as wide as their caption and the
+    // sort mark beside it, as the header lays them out.
+    const int margin = style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this);
+    const int mark = style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, this);
+    return GridTwips::FromPixelsX(QFontMetrics(m_grid->HeaderFont()).horizontalAdvance(caption) + 3 * margin + mark,
+                                  this);
 }
 
 int ctlItemView::FittingWidth(int columnType) const

@@ -126,6 +126,8 @@ private:
     QString ComposeSource(clsQuery* query) const;
     void BuildColumns(Category& category);
     void BuildCategoryValueList(GridColumn* column) const;
+    // Twips for a header caption and its sort mark.
+    int CaptionWidth(const QString& caption) const;
     int FittingWidth(int columnType) const;
     GridColumn* TitleGridColumn(const Category& category) const;
     void ReportCurrent();

@@ -22,6 +22,7 @@ class TestFrmMain : public QObject
 private Q_SLOTS:
     void cleanup() { frmMessage::PendingAnswersForTesting().clear(); }
     void firstStartUsesTheDefaults();
+    void firstStartFitsTheScreen();
     void exitWhileMaximizedKeepsTheNormalSize();
     void exitWhileMinimizedSavesOnlyTheEditorPane();
     void exitFromANormalWindowSavesItsSize();
@@ -34,6 +35,7 @@ private Q_SLOTS:
     void menusHaveTheirEntries();
     void progressWindowCancelStopsAStatement();
     void enterNeverAnswersYes_data();
+    void menuButtonsAreFlatOnceTheirMenuCloses();
     void enterNeverAnswersYes();
 
 private:
@@ -293,4 +295,39 @@ void TestFrmMain::enterNeverAnswersYes()
     const int result = frmMessage::ShowMessage("Delete 'Dune'?", nullptr, type);
     QCOMPARE(result, answer);
     QCOMPARE(defaultButton, type == frmMessage::YesNo ? QString("&No") : QString("&OK"));
+}
+
+void TestFrmMain::firstStartFitsTheScreen()
+{
+    CatalogFixture fx;
+    frmMain window;
+    const QRect available = window.screen()->availableGeometry();
+    const QRect normal = window.normalGeometry();
+    QVERIFY2(qAbs(normal.width() - available.width() * 2 / 3) <= 1 &&
+                 qAbs(normal.height() - available.height() * 2 / 3) <= 1,
+             qPrintable(QString("%1x%2 on %3x%4")
+                            .arg(normal.width())
+                            .arg(normal.height())
+                            .arg(available.width())
+                            .arg(available.height())));
+    QVERIFY((normal.center() - available.center()).manhattanLength() <= 2);
+}
+
+void TestFrmMain::menuButtonsAreFlatOnceTheirMenuCloses()
+{
+    CatalogFixture fx;
+    frmMain window;
+    window.showNormal();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    for (const char* caption : {"&Catalog", "&Actions", "&Help"}) {
+        QToolButton* button = window.MenuButton(caption);
+        QVERIFY(button && button->menu());
+        // Clicked with the pointer over it; the pointer then goes on to the menu and away.
+        button->setAttribute(Qt::WA_UnderMouse, true);
+        QCursor::setPos(window.mapToGlobal(QPoint(window.width() / 2, window.height() - 5)));
+        QTimer::singleShot(0, button->menu(), &QMenu::close);
+        button->showMenu();
+        QCoreApplication::sendPostedEvents();
+        QVERIFY2(!button->testAttribute(Qt::WA_UnderMouse), caption);
+    }
 }

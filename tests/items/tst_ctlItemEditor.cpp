@@ -4,6 +4,7 @@
 
 #include "app/frmMain.h"
 #include "controls/GridColumn.h"
+#include "controls/GridDelegate.h"
 #include "controls/clsCommonDialog.h"
 #include "controls/ctlDataGrid.h"
 #include "controls/ctlImageViewer.h"
@@ -45,6 +46,8 @@ private Q_SLOTS:
     void subItemsOfAChildCategory();
     void printsTheMemo();
     void fontDialogFaceReachesTheMemo();
+    void aDisabledMemoToolbarShowsNothingPressed();
+    void cardCheckBoxSitsAtTheLeftOfItsValue();
     void editorWindowsOneItemOneWindow();
     void paneFollowsTheCurrentItem();
     void relationalLinkOpensTheLinkedItem();
@@ -342,6 +345,53 @@ void TestCtlItemEditor::fontDialogFaceReachesTheMemo()
     editor->Reset();
     const QString notes = Stored("Notes", m_dune);
     QVERIFY2(notes.contains("DejaVu Serif;") && notes.contains("\\fs32"), qPrintable(notes));
+}
+
+void TestCtlItemEditor::aDisabledMemoToolbarShowsNothingPressed()
+{
+    QVERIFY(m_fx->books->SetDefaultMemo("Notes").ok());
+    auto editor = Open(m_dune, ctlItemEditor::MemosTab, Subject(m_plain));
+    QVERIFY(editor);
+    QTextCursor inBold(editor->MemoBox()->document());
+    inBold.setPosition(8); // inside "must"
+    editor->MemoBox()->setTextCursor(inBold);
+    QVERIFY(editor->ToolbarButton("Bold")->isChecked());
+    QVERIFY(editor->ToolbarButton("Left")->isChecked());
+    const auto pressed = [&editor] {
+        QStringList keys;
+        for (const char* key : {"Bold", "Italic", "Underline", "Left", "Center", "Right"})
+            if (editor->ToolbarButton(key)->isChecked() || editor->ToolbarButton(key)->isEnabled())
+                keys << key;
+        return keys;
+    };
+    auto* list = editor->findChild<QComboBox*>("MemoField");
+    Choose(list, QString());
+    QCOMPARE(pressed(), QStringList());
+    // And once more after the pane lets go of the item.
+    Choose(list, "Notes");
+    QTextCursor again(editor->MemoBox()->document());
+    again.setPosition(8);
+    editor->MemoBox()->setTextCursor(again);
+    QVERIFY(editor->ToolbarButton("Bold")->isChecked());
+    editor->Reset();
+    QCOMPARE(pressed(), QStringList());
+}
+
+void TestCtlItemEditor::cardCheckBoxSitsAtTheLeftOfItsValue()
+{
+    auto editor = Open(m_dune, ctlItemEditor::ColumnsTab, Subject(m_plain));
+    QVERIFY(editor);
+    ctlDataGrid* card = editor->ValueView()->GridExControl();
+    QAbstractItemView* view = card->ActiveView();
+    const QModelIndex read = view->model()->index(view->currentIndex().row(), card->ColumnByKey("Read")->Index() - 1);
+    const QRect cell = view->visualRect(read);
+    QVERIFY2(cell.width() > 100, "the card's value cell is wide");
+    const QRect box = GridDelegate::CheckBoxRect(cell, view);
+    QVERIFY(cell.contains(box));
+    QVERIFY2(box.left() - cell.left() < 8,
+             qPrintable(QString("%1 into a cell of %2").arg(box.left() - cell.left()).arg(cell.width())));
+    // A list's column keeps it centred.
+    QCOMPARE(GridDelegate::CheckBoxRect(cell, nullptr).center(), cell.center());
 }
 
 void TestCtlItemEditor::editorWindowsOneItemOneWindow()
