@@ -345,6 +345,24 @@ void TestCtlItemEditor::fontDialogFaceReachesTheMemo()
     editor->Reset();
     const QString notes = Stored("Notes", m_dune);
     QVERIFY2(notes.contains("DejaVu Serif;") && notes.contains("\\fs32"), qPrintable(notes));
+
+    // Escape in the lists closes the whole dialog and changes nothing, rather than hide the lists in it.
+    editor = Open(m_dune, ctlItemEditor::MemosTab, Subject(m_plain));
+    QVERIFY(editor);
+    editor->MemoBox()->selectAll();
+    bool closedByEscape = false;
+    QTimer::singleShot(0, this, [&closedByEscape] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (!dialog)
+            return;
+        QTest::keyClick(dialog->findChildren<QListView*>().value(0), Qt::Key_Escape);
+        closedByEscape = !dialog->isVisible();
+        if (!closedByEscape)
+            static_cast<QDialog*>(dialog)->reject();
+    });
+    editor->ToolbarButton("Font")->trigger();
+    QVERIFY(closedByEscape);
+    QCOMPARE(Stored("Notes", m_dune), notes);
 }
 
 void TestCtlItemEditor::aDisabledMemoToolbarShowsNothingPressed()
