@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace
@@ -54,19 +55,25 @@ Result<std::shared_ptr<CatalogLock>> CatalogLock::Acquire(const QString& path)
         ::close(fd);
         return DbError{DbErrorNumber::CannotOpenFile, QStringLiteral("The file '%1' cannot be opened.").arg(path)};
     }
-    int rc;
-    do
-        rc = ::flock(fd, LOCK_EX | LOCK_NB);
-    while (rc != 0 && errno == EINTR);
-    if (rc != 0) {
-        const int reason = errno;
-        ::close(fd);
-        if (reason == EWOULDBLOCK)
+    // NFS emulates flock with a byte-range lock on the whole file, which would then collide with SQLite's own
+    // locks on it: there the lock holds nothing, and SQLite's locks alone keep writes apart, as before. So it
+    // does on a file system without advisory locks.
+    constexpr decltype(statfs::f_type) NfsMagic = 0x6969;
+    struct statfs volume {
+    };
+    if (::fstatfs(fd, &volume) != 0 || volume.f_type != NfsMagic) {
+        int rc;
+        do
+            rc = ::flock(fd, LOCK_EX | LOCK_NB);
+        while (rc != 0 && errno == EINTR);
+        if (rc != 0 && errno == EWOULDBLOCK) {
+            ::close(fd);
             return DbError{3045, QStringLiteral("The file '%1' is in use by another program.").arg(path)};
+        }
     }
-    // Without advisory locks on this file system the lock holds nothing; SQLite's own locks still keep writes
-    // apart. It is kept all the same, so that the next connection does not open and close the file again.
-    std::shared_ptr<CatalogLock> lock(new CatalogLock(rc == 0 ? fd : -1, status.st_dev, status.st_ino));
+    // The descriptor stays open even when it holds nothing: the next connection shares it instead of opening and
+    // closing the file again.
+    std::shared_ptr<CatalogLock> lock(new CatalogLock(fd, status.st_dev, status.st_ino));
     HeldLocks().insert({status.st_dev, status.st_ino}, lock);
     return lock;
 }

@@ -20,8 +20,8 @@ public:
     CatalogLock(const CatalogLock&) = delete;
     CatalogLock& operator=(const CatalogLock&) = delete;
 
-    // The lock on the file at path; error 3045 when another program holds it. A file system without such
-    // locks gives a lock that holds nothing rather than a refusal.
+    // The lock on the file at path; error 3045 when another program holds it. On NFS, and on a file system
+    // without such locks, the lock holds nothing rather than refuse the file.
     static Result<std::shared_ptr<CatalogLock>> Acquire(const QString& path);
 
 private:
