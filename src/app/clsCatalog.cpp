@@ -160,6 +160,27 @@ void clsCatalog::OpenCatalog(clsFile file, Database::OpenMode mode)
     }
 }
 
+bool clsCatalog::OpenStartupCatalog(const QString& path)
+{
+    m_lastOpenError = {};
+    if (path.isEmpty())
+        return false;
+    if (const DbError unusable = Database::CheckCatalogPath(path); !unusable.ok()) {
+        RefuseOpen(path, unusable);
+        return false;
+    }
+    // OpenCatalog passes over other kinds of file without a word, as the open dialog never offers them.
+    const clsFile file(path);
+    if (file.Extension().compare(QLatin1String("kst"), Qt::CaseInsensitive) != 0 &&
+        file.Extension().compare(QLatin1String("kxo"), Qt::CaseInsensitive) != 0) {
+        RefuseOpen(path,
+                   {DbErrorNumber::CannotOpenFile, QStringLiteral("The file '%1' is not a catalog file.").arg(path)});
+        return false;
+    }
+    OpenCatalog(file);
+    return m_loaded;
+}
+
 void clsCatalog::RefuseOpen(const QString& path, const DbError& error)
 {
     m_lastOpenError = error;

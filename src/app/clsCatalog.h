@@ -53,6 +53,10 @@ public:
     void SetLoaded(bool loaded);
     // ReadOnly opens for looking only: nothing is created, upgraded or recorded in the file.
     void OpenCatalog(clsFile file, Database::OpenMode mode = Database::OpenMode::ReadWrite);
+    // Opens the catalog the program was started with (by the command line or the desktop). A file that cannot
+    // be a catalog (missing, empty, a folder, another kind of file) is not passed over in silence: the person is
+    // told what is wrong with it. True when the catalog is open.
+    bool OpenStartupCatalog(const QString& path);
     // Why the last OpenCatalog left the catalog closed (empty when it opened or was ignored).
     const DbError& lastOpenError() const { return m_lastOpenError; }
 

@@ -27,6 +27,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QFile>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -401,6 +402,21 @@ void frmMain::BuildBody()
     m_actionsMenu = m_itemView->Menu();
     if (QToolButton* actions = MenuButton(QStringLiteral("&Actions")))
         actions->setMenu(m_actionsMenu);
+    // A flat button keeps its hover frame after its menu closes: the menu had the mouse, so the button never
+    // saw it leave. Once the menu is gone the frame goes too, unless the pointer really is over the button.
+    for (QToolButton* button : m_menuButtons)
+        if (QMenu* menu = button->menu())
+            connect(menu, &QMenu::aboutToHide, button, [button] {
+                QMetaObject::invokeMethod(
+                    button,
+                    [button] {
+                        if (!button->rect().contains(button->mapFromGlobal(QCursor::pos()))) {
+                            button->setAttribute(Qt::WA_UnderMouse, false);
+                            button->update();
+                        }
+                    },
+                    Qt::QueuedConnection);
+            });
 
     m_editorPane = new QFrame(m_horizontal);
     m_editorPane->setObjectName(QStringLiteral("ItemEditor"));
@@ -624,12 +640,22 @@ void frmMain::ReadSettings()
 {
     const int vertical = UserSettings::Get(QStringLiteral("VerticalSplit"), QStringLiteral("2500")).toInt();
     const int horizontal = UserSettings::Get(QStringLiteral("HorizontalSplit"), QStringLiteral("5000")).toInt();
-    const int formWidth = UserSettings::Get(QStringLiteral("FormWidth"), QStringLiteral("8000")).toInt();
-    const int formHeight = UserSettings::Get(QStringLiteral("FormHeight"), QStringLiteral("7000")).toInt();
+    const QString savedWidth = UserSettings::Get(QStringLiteral("FormWidth"));
+    const QString savedHeight = UserSettings::Get(QStringLiteral("FormHeight"));
+    const int formWidth = savedWidth.isEmpty() ? 8000 : savedWidth.toInt();
+    const int formHeight = savedHeight.isEmpty() ? 7000 : savedHeight.toInt();
     const int state = UserSettings::Get(QStringLiteral("WindowState"), QStringLiteral("2")).toInt();
     const bool editorVisible = UserSettings::Get(QStringLiteral("ItemEditorVisible"), QStringLiteral("True"))
                                    .compare(QLatin1String("False"), Qt::CaseInsensitive) != 0;
-    resize(std::max(TwipsToPixels(formWidth), 400), std::max(TwipsToPixels(formHeight), 300));
+    // Without a saved size the window is not left at the few hundred pixels of the twips default, where the
+    // editor's tabs need scroll arrows: two thirds of the screen, centred, which also is the size it returns to
+    // from maximized.
+    if (savedWidth.isEmpty() || savedHeight.isEmpty()) {
+        const QRect available = screen()->availableGeometry();
+        setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, available.size() * 2 / 3, available));
+    } else {
+        resize(std::max(TwipsToPixels(formWidth), 400), std::max(TwipsToPixels(formHeight), 300));
+    }
     centralWidget()->layout()->activate();
     SetVerticalSplit(vertical > 0 ? vertical : 2500);
     SetHorizontalSplit(horizontal > 0 ? horizontal : 5000);

@@ -70,8 +70,11 @@ frmMessage::frmMessage(const QString& message, QWidget* owner, int type, const Q
     if (type == YesNo) {
         QPushButton* yes = buttons->addButton(tr("&Yes"), QDialogButtonBox::YesRole);
         QPushButton* no = buttons->addButton(tr("&No"), QDialogButtonBox::NoRole);
-        yes->setDefault(true);
+        // Every question of the program deletes or changes data when answered Yes, so Enter answers No: the
+        // default button, and the focused one, since Enter presses whichever button has the focus.
+        no->setDefault(true);
         setTabOrder(yes, no);
+        no->setFocus();
         connect(yes, &QPushButton::clicked, this, [this] { done(m_option && m_option->isChecked() ? 2 : 1); });
         connect(no, &QPushButton::clicked, this, [this] { done(0); });
     } else {

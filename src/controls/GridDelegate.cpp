@@ -62,7 +62,7 @@ void GridDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelInd
     if (const GridColumn* column = m_grid->Column(index.column() + 1))
         if (column->ColumnKind() == GridColumn::Kind::Icon)
             option->decorationAlignment = Qt::AlignCenter;
-    // The check box is drawn by paint, centred; the style's own would sit at the left.
+    // The check box is drawn by paint (CheckBoxRect), so that a list's column can centre it.
     option->features &= ~QStyleOptionViewItem::HasCheckIndicator;
     // A card reads as a form: every value at the left.
     if (qobject_cast<const GridCardView*>(option->widget)) {
@@ -99,10 +99,7 @@ void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
         QStyleOptionButton box;
         box.state = QStyle::State_Enabled;
         box.state |= index.data(Qt::CheckStateRole).toInt() == Qt::Checked ? QStyle::State_On : QStyle::State_Off;
-        const QSize size(style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, opt.widget),
-                         style->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, opt.widget));
-        box.rect = QRect(QPoint(0, 0), size);
-        box.rect.moveCenter(opt.rect.center());
+        box.rect = CheckBoxRect(opt.rect, opt.widget);
         style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, opt.widget);
     }
     if (button) {
@@ -113,6 +110,17 @@ void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
         face.palette = option.palette;
         style->drawControl(QStyle::CE_PushButton, &face, painter, opt.widget);
     }
+}
+
+QRect GridDelegate::CheckBoxRect(const QRect& cell, const QWidget* view)
+{
+    const QStyle* style = view ? view->style() : QApplication::style();
+    QRect box(QPoint(0, 0), QSize(style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, view),
+                                  style->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, view)));
+    box.moveCenter(cell.center());
+    if (qobject_cast<const GridCardView*>(view))
+        box.moveLeft(cell.left() + style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 2);
+    return box;
 }
 
 QSize GridDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const

@@ -14,6 +14,9 @@ public:
 
     // The part of a cell its button takes.
     static QRect ButtonRect(const QRect& cell);
+    // Where a check box cell draws its box: centred in a list's column, at the left of a card's value, as a
+    // form's check box sits beside its label.
+    static QRect CheckBoxRect(const QRect& cell, const QWidget* view);
     // The text an editor starts with for a value.
     static QString EditText(const QVariant& value);
 

@@ -52,7 +52,9 @@ QPixmap Flag(int flag)
     QPainter painter(&picture);
     Prepare(painter);
     const QColor color = FlagColor(flag);
-    painter.setPen(QPen(QColor(90, 90, 90), 1.2));
+    // No flag is a whole flag drawn faintly: a dotted cloth at this size reads as a broken one.
+    const QColor outline = color.isValid() ? QColor(90, 90, 90) : QColor(175, 175, 175);
+    painter.setPen(QPen(outline, 1.2));
     painter.drawLine(QPointF(3.5, 2), QPointF(3.5, 14.5));
     QPainterPath cloth;
     cloth.moveTo(4, 2.5);
@@ -64,7 +66,7 @@ QPixmap Flag(int flag)
         painter.setPen(QPen(color.darker(135), 0.8));
         painter.setBrush(color);
     } else {
-        painter.setPen(QPen(QColor(160, 160, 160), 0.8, Qt::DotLine));
+        painter.setPen(QPen(outline, 1));
         painter.setBrush(Qt::NoBrush);
     }
     painter.drawPath(cloth);

@@ -31,6 +31,9 @@ frmFontDialog::frmFontDialog(QWidget* owner, const QFont& font, const QColor& co
     m_fonts->setOptions(QFontDialog::NoButtons | QFontDialog::DontUseNativeDialog);
     m_fonts->setWindowFlags(Qt::Widget);
     layout->addWidget(m_fonts);
+    // The embedded dialog still takes Escape (and Enter in its size box) for itself, and would hide its own
+    // lists inside this window: its answer is this window's answer.
+    connect(m_fonts, &QDialog::finished, this, [this](int result) { done(result); });
 
     auto* colorRow = new QHBoxLayout;
     colorRow->addWidget(new QLabel(QStringLiteral("Colour:"), this));

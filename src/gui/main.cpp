@@ -4,7 +4,6 @@
 #include "app/modFileAssociation.h"
 
 #include <QApplication>
-#include <QFileInfo>
 
 int main(int argc, char* argv[])
 {
@@ -22,11 +21,8 @@ int main(int argc, char* argv[])
 
     // The whole command line is one path, as the desktop hands over an unquoted file name.
     const QString path = modFileAssociation::StartupPathFromArguments(QCoreApplication::arguments());
-    // Anything there is opened, so that a folder or a damaged file is reported rather than passed over; the
-    // open dialog then offers another.
-    if (!path.isEmpty() && QFileInfo::exists(path))
-        Catalog().OpenCatalog(clsFile(path));
-    if (!Catalog().Loaded())
+    // What is wrong with a file that does not open is said first; the open dialog then offers another.
+    if (!Catalog().OpenStartupCatalog(path))
         main.ShowOpenDialog();
 
     const int result = QApplication::exec();

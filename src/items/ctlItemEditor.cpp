@@ -79,8 +79,12 @@ QStringList ColumnsOfType(Category& category, int type)
 // The buttons themselves, not just the bar: a disabled bar leaves its actions' state as it was.
 void EnableButtons(QToolBar* toolbar, bool enabled)
 {
-    for (QAction* action : toolbar->actions())
+    for (QAction* action : toolbar->actions()) {
         action->setEnabled(enabled);
+        // A disabled toolbar has no text whose state it could show: nothing stays pressed.
+        if (!enabled && action->isCheckable())
+            action->setChecked(false);
+    }
 }
 
 // A print hook for tests: where the memo goes instead of the print dialog.
@@ -192,6 +196,8 @@ QWidget* ctlItemEditor::BuildMemoTab()
             [this](bool on) { ApplyCharFormat([on](QTextCharFormat& f) { f.setFontUnderline(on); }); });
     m_memoToolbar->addSeparator();
     auto* alignments = new QActionGroup(this);
+    // Optional, so that a disabled toolbar can show none of the three pressed.
+    alignments->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
     const std::pair<const char*, Qt::Alignment> aligns[] = {
         {"Left", Qt::AlignLeft}, {"Center", Qt::AlignHCenter}, {"Right", Qt::AlignRight}};
     for (const auto& [key, alignment] : aligns) {
@@ -437,6 +443,8 @@ void ctlItemEditor::ChooseMemo()
 
 void ctlItemEditor::MemoCursorMoved()
 {
+    if (!m_memoBox->isEnabled())
+        return;
     // The toggle buttons show the selection's attributes.
     const QTextCharFormat format = m_memoBox->currentCharFormat();
     m_buttons.value(QStringLiteral("Bold"))->setChecked(format.fontWeight() >= QFont::Bold);

@@ -26,6 +26,7 @@
 #include <QResizeEvent>
 #include <QScopedValueRollback>
 #include <QStringList>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -341,7 +342,7 @@ void ctlItemView::BuildColumns(Category& category)
     flag->SetColumnKind(GridColumn::Kind::Icon);
     flag->SetColumnEditKind(GridColumn::EditKind::DropDownList);
     flag->SetColumnSortKind(GridColumn::SortKind::Number);
-    flag->SetWidth(iconWidth);
+    flag->SetWidth(std::max(iconWidth, CaptionWidth(flag->Caption())));
     // The cells show the pictures alone; the names serve the drop-down list, tool tips and group headers.
     static const char* const flagNames[] = {"None", "Red",    "Orange", "Yellow", "Green",
                                             "Blue", "Purple", "Grey",   "Navy"};
@@ -357,7 +358,7 @@ void ctlItemView::BuildColumns(Category& category)
     subjectColumn->SetColumnSortKind(GridColumn::SortKind::Number);
     subjectColumn->SetDefaultValue(0);
     if (clsColumn* treeId = columns.Item(QStringLiteral("TreeID")))
-        subjectColumn->SetWidth(treeId->Width());
+        subjectColumn->SetWidth(std::max(treeId->Width(), CaptionWidth(subjectColumn->Caption())));
     const bool showSubject = m_subject->IsCategory() || m_viewType == SingleItem;
     subjectColumn->SetVisible(showSubject);
     subjectColumn->SetColumnEditKind(showSubject ? GridColumn::EditKind::DropDownList : GridColumn::EditKind::None);
@@ -428,6 +429,16 @@ void ctlItemView::ShowChangedItem(int categoryId, int itemId)
         m_grid->RefetchRecord(itemId);
     else if (m_viewType == RelationalItems)
         m_grid->Refetch(); // links show a copy of their item's title
+}
+
+int ctlItemView::CaptionWidth(const QString& caption) const
+{
+    // A cut caption ("Fla") reads as nothing: the fixed columns are at least as wide as their caption and the
+    // sort mark beside it, as the header lays them out.
+    const int margin = style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this);
+    const int mark = style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, this);
+    return GridTwips::FromPixelsX(QFontMetrics(m_grid->HeaderFont()).horizontalAdvance(caption) + 3 * margin + mark,
+                                  this);
 }
 
 int ctlItemView::FittingWidth(int columnType) const

@@ -126,6 +126,8 @@ private:
     QString ComposeSource(clsQuery* query) const;
     void BuildColumns(Category& category);
     void BuildCategoryValueList(GridColumn* column) const;
+    // Twips for a header caption and its sort mark.
+    int CaptionWidth(const QString& caption) const;
     int FittingWidth(int columnType) const;
     GridColumn* TitleGridColumn(const Category& category) const;
     void ReportCurrent();
@@ -154,6 +156,8 @@ private:
     void DataError(int number, bool* showMessage);
     void CellButton(int column);
     void BeforeDelete(bool* cancel);
+    // The question before deleting the selected rows, naming the item or how many.
+    QString DeleteQuestion() const;
     void RowAboutToBeDeleted(int row);
     void RowsDeleted();
     void CommandFailed(const QString& what, const QString& message);

@@ -252,11 +252,24 @@ void ctlItemView::DeleteSelected()
     m_grid->DeleteSelected();
 }
 
+QString ctlItemView::DeleteQuestion() const
+{
+    // The question names what goes, the item's title or how many items, so that a Delete key pressed with the
+    // focus somewhere unexpected does not surprise.
+    const QList<std::pair<int, QString>> items = SelectedIdsAndTitles();
+    const QString links = QStringLiteral("\r\n\r\nThis operation will also remove any relational links associated "
+                                         "with the item%1.");
+    if (items.size() != 1)
+        return QStringLiteral("Continue with delete of the %1 selected items?").arg(items.size()) +
+               links.arg(QLatin1Char('s'));
+    if (items.first().second.isEmpty())
+        return QStringLiteral("Continue with delete of the selected item?") + links.arg(QString());
+    return QStringLiteral("Continue with delete of the item '%1'?").arg(items.first().second) + links.arg(QString());
+}
+
 void ctlItemView::BeforeDelete(bool* cancel)
 {
-    if (Ui().ShowMessage(QStringLiteral("Continue with delete of selected item(s)?\r\n\r\nThis operation will also "
-                                        "remove any relational links associated with the item(s)."),
-                         UserInterface::YesNo) == UserInterface::No) {
+    if (Ui().ShowMessage(DeleteQuestion(), UserInterface::YesNo) == UserInterface::No) {
         *cancel = true;
         return;
     }

@@ -1,5 +1,6 @@
 #include "platform/Database.h"
 
+#include "platform/CatalogLock.h"
 #include "platform/FieldValue.h"
 #include "platform/JetSql.h"
 #include "platform/Recordset.h"
@@ -84,6 +85,7 @@ void Database::Close()
     m_statements.reset();
     m_tables.clear();
     m_db.reset();
+    m_lock.reset(); // after the connection: see CatalogLock
 }
 
 Result<SqlitePtr> Database::OpenHandle(const QString& path, int flags, int busyTimeoutMs)
@@ -149,7 +151,12 @@ Result<std::unique_ptr<Database>> Database::Create(const QString& path)
     Result<SqlitePtr> handle = OpenHandle(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, DefaultBusyTimeoutMs);
     if (!handle)
         return handle.error();
+    // The new file is not a catalog yet: nobody else may open it for writing while it is made one.
+    Result<std::shared_ptr<CatalogLock>> lock = CatalogLock::Acquire(path);
+    if (!lock)
+        return lock.error();
     std::unique_ptr<Database> db(new Database(std::move(handle.value()), path));
+    db->m_lock = std::move(lock.value());
     QStringList setup{QStringLiteral("PRAGMA application_id = %1").arg(CatalogApplicationId),
                       QStringLiteral("PRAGMA user_version = %1").arg(EngineFormatVersion)};
     for (const char* statement : MetadataSchema)
@@ -225,6 +232,14 @@ Result<std::unique_ptr<Database>> Database::Open(const QString& path, int busyTi
     if (DbError error = CheckCatalogPath(path); !error.ok())
         return error;
     const bool readOnly = mode == OpenMode::ReadOnly;
+    // Taken before anything is read or mended: an unfinished change is undone only by the one who writes.
+    std::shared_ptr<CatalogLock> lock;
+    if (!readOnly) {
+        Result<std::shared_ptr<CatalogLock>> acquired = CatalogLock::Acquire(path);
+        if (!acquired)
+            return acquired.error();
+        lock = std::move(acquired.value());
+    }
     if (DbError error = CheckUnfinishedChange(path, readOnly); !error.ok())
         return error;
     Result<SqlitePtr> handle = OpenHandle(path, readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE, busyTimeoutMs);
@@ -261,7 +276,9 @@ Result<std::unique_ptr<Database>> Database::Open(const QString& path, int busyTi
         if (DbError error = ConvertToCatalogCollation(handle->get(), path, EngineFormatVersion); !error.ok())
             return error;
     }
-    return std::unique_ptr<Database>(new Database(std::move(handle.value()), path, readOnly));
+    std::unique_ptr<Database> db(new Database(std::move(handle.value()), path, readOnly));
+    db->m_lock = std::move(lock);
+    return db;
 }
 
 DbError Database::Prepare(const QString& sqliteSql, CachedStatement* statement)

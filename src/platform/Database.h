@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 
+class CatalogLock;
 class Recordset;
 
 enum class RecordsetType { Table = 1, Dynaset = 2, Snapshot = 4, ForwardOnly = 8 };
@@ -52,7 +53,9 @@ public:
     enum class OpenMode { ReadWrite, ReadOnly };
 
     // Opens a catalog-format file. Missing, empty, damaged and foreign files are refused with error 3049
-    // (3024 when missing) and left as they were; a file another program holds locked, with 3045.
+    // (3024 when missing) and left as they were; a file another program holds locked, with 3045. Opened for
+    // writing, the file stays locked against other programs' writing openings until it is closed (CatalogLock),
+    // so two programs never both edit one catalog.
     static Result<std::unique_ptr<Database>> Open(const QString& path, int busyTimeoutMs = DefaultBusyTimeoutMs,
                                                   OpenMode mode = OpenMode::ReadWrite);
 
@@ -165,6 +168,8 @@ private:
     QStringList SchemaNames(const QString& sql, const QVariantList& params = {}) const;
     qint64 ReserveId(const QString& table, const QString& idField);
 
+    // Held while the file is open for writing; declared first so that it goes after the connection.
+    std::shared_ptr<CatalogLock> m_lock;
     SqlitePtr m_db;
     QString m_path;
     std::unique_ptr<StatementCache> m_statements;

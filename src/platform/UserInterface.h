@@ -6,6 +6,7 @@
 class UserInterface
 {
 public:
+    // A Yes/No question has No as its default answer: Enter never deletes anything.
     enum MessageType { Ok = 0, YesNo = 1 };
     // ShowMessage results: 0 No or closed, 1 OK/Yes, 2 OK/Yes with the option box ticked.
     enum MessageResult { No = 0, Yes = 1, YesWithOption = 2 };

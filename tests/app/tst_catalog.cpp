@@ -3,6 +3,7 @@
 #include "app/General.h"
 #include "storage/modDBOperations.h"
 
+#include <QProcess>
 #include <QtTest>
 
 using modDBOperations::QueryCount;
@@ -25,6 +26,9 @@ private Q_SLOTS:
     void openRefusesDamagedFiles_data();
     void openRefusesDamagedFiles();
     void openWithoutSettingsTableRunsTheUpgradeAndCloses();
+    void startupFileThatCannotOpenIsExplained_data();
+    void startupFileThatCannotOpenIsExplained();
+    void aCatalogInUseByAnotherProgramOpensNothing();
     void openShowsProgressPerCategory();
     void openAndCloseAreAnnounced();
     void protectedCatalogClosesWhenThePasswordIsRefused();
@@ -191,6 +195,72 @@ void TestCatalog::openRefusesDamagedFiles()
     QVERIFY(after.open(QIODevice::ReadOnly));
     QCOMPARE(after.readAll(), content);
     QCOMPARE(fx.ui.busyDepth, 0);
+}
+
+void TestCatalog::startupFileThatCannotOpenIsExplained_data()
+{
+    QTest::addColumn<QString>("name");    // made in the test's folder; "" is an empty command line
+    QTest::addColumn<QByteArray>("kind"); // what the name holds
+    QTest::addColumn<QString>("reason");  // what the message says; empty when the catalog opens
+    QTest::newRow("missing") << "Moved.kst" << QByteArray("@none") << "cannot be found";
+    QTest::newRow("empty file") << "Empty.kst" << QByteArray() << "is empty, not a catalog file";
+    QTest::newRow("folder") << "Folder.kst" << QByteArray("@folder") << "is a folder, not a catalog file";
+    QTest::newRow("folder without extension") << "Books" << QByteArray("@folder") << "is a folder";
+    QTest::newRow("text named .kst") << "Notes.kst" << QByteArray("not a catalog\n") << "is not a catalog file";
+    QTest::newRow("other kind of file") << "Notes.txt" << QByteArray("not a catalog\n") << "is not a catalog file";
+    QTest::newRow("catalog") << "Books.kst" << QByteArray("@catalog") << "";
+    QTest::newRow("no file named") << "" << QByteArray("@none") << "";
+}
+
+void TestCatalog::startupFileThatCannotOpenIsExplained()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, kind);
+    QFETCH(QString, reason);
+    CatalogFixture fx;
+    const QString path = name.isEmpty() ? QString() : fx.path(name);
+    if (kind == "@folder")
+        QVERIFY(QDir().mkdir(path));
+    else if (kind == "@catalog")
+        QCOMPARE(fx.NewCatalog(name), path);
+    else if (kind != "@none")
+        MakeRaw(path, kind);
+    const bool opened = Catalog().OpenStartupCatalog(path);
+    QCOMPARE(opened, reason.isEmpty() && !name.isEmpty());
+    QCOMPARE(Catalog().Loaded(), opened);
+    if (reason.isEmpty()) {
+        QVERIFY2(fx.ui.messages.isEmpty(), qPrintable(fx.ui.messages.join('|')));
+        return;
+    }
+    QCOMPARE(fx.ui.messages.size(), 1);
+    QVERIFY2(fx.ui.messages.first().contains(path) && fx.ui.messages.first().contains(reason),
+             qPrintable(fx.ui.messages.first()));
+    QVERIFY(!Catalog().lastOpenError().ok());
+    // Nothing is made or changed in the person's folder.
+    QCOMPARE(QFileInfo::exists(path), kind != "@none");
+    if (kind != "@none" && kind != "@folder")
+        QCOMPARE(QFileInfo(path).size(), qint64(kind.size()));
+}
+
+// The other program is another copy of Kestrowan, or kestrowan-cli writing; flock(1) takes the same lock.
+void TestCatalog::aCatalogInUseByAnotherProgramOpensNothing()
+{
+    CatalogFixture fx;
+    const QString file = fx.NewCatalog();
+    QProcess other;
+    other.start("flock", {"-o", file, "sh", "-c", "echo held; read line"});
+    QVERIFY(other.waitForReadyRead(30000));
+    Catalog().OpenCatalog(clsFile(file));
+    QVERIFY(!Catalog().Loaded());
+    QVERIFY(!Catalog().database());
+    QCOMPARE(fx.ui.messages.size(), 1);
+    QVERIFY2(fx.ui.messages.first().contains("is in use by another program"), qPrintable(fx.ui.messages.first()));
+    other.write("\n");
+    QVERIFY(other.waitForFinished(30000));
+    Catalog().OpenCatalog(clsFile(file));
+    QVERIFY(Catalog().Loaded());
+    // Now this program holds it: the other one is refused in turn.
+    QCOMPARE(QProcess::execute("flock", {"--nonblock", file, "true"}), 1);
 }
 
 void TestCatalog::openWithoutSettingsTableRunsTheUpgradeAndCloses()

@@ -22,6 +22,7 @@ class TestFrmMain : public QObject
 private Q_SLOTS:
     void cleanup() { frmMessage::PendingAnswersForTesting().clear(); }
     void firstStartUsesTheDefaults();
+    void firstStartFitsTheScreen();
     void exitWhileMaximizedKeepsTheNormalSize();
     void exitWhileMinimizedSavesOnlyTheEditorPane();
     void exitFromANormalWindowSavesItsSize();
@@ -33,6 +34,9 @@ private Q_SLOTS:
     void commandsFollowTheCatalogState();
     void menusHaveTheirEntries();
     void progressWindowCancelStopsAStatement();
+    void enterNeverAnswersYes_data();
+    void menuButtonsAreFlatOnceTheirMenuCloses();
+    void enterNeverAnswersYes();
 
 private:
     static QString Stored(const CatalogFixture& fx, const QString& key);
@@ -258,3 +262,72 @@ void TestFrmMain::progressWindowCancelStopsAStatement()
 
 QTEST_MAIN(TestFrmMain)
 #include "tst_frmMain.moc"
+
+void TestFrmMain::enterNeverAnswersYes_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<int>("answer");
+    QTest::newRow("Enter on a question") << int(frmMessage::YesNo) << QList<int>{Qt::Key_Return} << 0;
+    QTest::newRow("keypad Enter on a question") << int(frmMessage::YesNo) << QList<int>{Qt::Key_Enter} << 0;
+    QTest::newRow("Escape on a question") << int(frmMessage::YesNo) << QList<int>{Qt::Key_Escape} << 0;
+    QTest::newRow("Yes chosen with Tab") << int(frmMessage::YesNo) << QList<int>{Qt::Key_Tab, Qt::Key_Return} << 1;
+    QTest::newRow("Enter on a message") << int(frmMessage::OkMessage) << QList<int>{Qt::Key_Return} << 1;
+}
+
+// The keys go where a person's keys go: to the box's focused button.
+void TestFrmMain::enterNeverAnswersYes()
+{
+    QFETCH(int, type);
+    QFETCH(QList<int>, keys);
+    QFETCH(int, answer);
+    QString defaultButton;
+    QTimer::singleShot(0, this, [&defaultButton, keys] {
+        QWidget* box = QApplication::activeModalWidget();
+        if (!box)
+            return;
+        for (QPushButton* button : box->findChildren<QPushButton*>())
+            if (button->isDefault())
+                defaultButton = button->text();
+        for (const int key : keys)
+            QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key(key));
+    });
+    const int result = frmMessage::ShowMessage("Delete 'Dune'?", nullptr, type);
+    QCOMPARE(result, answer);
+    QCOMPARE(defaultButton, type == frmMessage::YesNo ? QString("&No") : QString("&OK"));
+}
+
+void TestFrmMain::firstStartFitsTheScreen()
+{
+    CatalogFixture fx;
+    frmMain window;
+    const QRect available = window.screen()->availableGeometry();
+    const QRect normal = window.normalGeometry();
+    QVERIFY2(qAbs(normal.width() - available.width() * 2 / 3) <= 1 &&
+                 qAbs(normal.height() - available.height() * 2 / 3) <= 1,
+             qPrintable(QString("%1x%2 on %3x%4")
+                            .arg(normal.width())
+                            .arg(normal.height())
+                            .arg(available.width())
+                            .arg(available.height())));
+    QVERIFY((normal.center() - available.center()).manhattanLength() <= 2);
+}
+
+void TestFrmMain::menuButtonsAreFlatOnceTheirMenuCloses()
+{
+    CatalogFixture fx;
+    frmMain window;
+    window.showNormal();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    for (const char* caption : {"&Catalog", "&Actions", "&Help"}) {
+        QToolButton* button = window.MenuButton(caption);
+        QVERIFY(button && button->menu());
+        // Clicked with the pointer over it; the pointer then goes on to the menu and away.
+        button->setAttribute(Qt::WA_UnderMouse, true);
+        QCursor::setPos(window.mapToGlobal(QPoint(window.width() / 2, window.height() - 5)));
+        QTimer::singleShot(0, button->menu(), &QMenu::close);
+        button->showMenu();
+        QCoreApplication::sendPostedEvents();
+        QVERIFY2(!button->testAttribute(Qt::WA_UnderMouse), caption);
+    }
+}

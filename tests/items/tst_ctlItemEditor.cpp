@@ -4,6 +4,7 @@
 
 #include "app/frmMain.h"
 #include "controls/GridColumn.h"
+#include "controls/GridDelegate.h"
 #include "controls/clsCommonDialog.h"
 #include "controls/ctlDataGrid.h"
 #include "controls/ctlImageViewer.h"
@@ -18,7 +19,10 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QImage>
+#include <QListView>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QtTest>
@@ -41,6 +45,9 @@ private Q_SLOTS:
     void linksTabFollowsThePeopleCategory();
     void subItemsOfAChildCategory();
     void printsTheMemo();
+    void fontDialogFaceReachesTheMemo();
+    void aDisabledMemoToolbarShowsNothingPressed();
+    void cardCheckBoxSitsAtTheLeftOfItsValue();
     void editorWindowsOneItemOneWindow();
     void paneFollowsTheCurrentItem();
     void relationalLinkOpensTheLinkedItem();
@@ -305,6 +312,104 @@ void TestCtlItemEditor::printsTheMemo()
     QVERIFY2(notes.contains("DejaVu Serif") && notes.contains("\\fs30") && notes.contains("\\strike") &&
                  notes.contains("\\red200\\green0\\blue0"),
              qPrintable(notes));
+}
+
+// The face is picked in the dialog's own lists, as a person does, with a style the font database names.
+void TestCtlItemEditor::fontDialogFaceReachesTheMemo()
+{
+    QVERIFY(m_fx->books->SetDefaultMemo("Notes").ok());
+    auto editor = Open(m_dune, ctlItemEditor::MemosTab, Subject(m_plain));
+    QVERIFY(editor);
+    editor->MemoBox()->selectAll();
+    bool picked = false;
+    QTimer::singleShot(0, this, [&picked] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        const QList<QListView*> lists = dialog ? dialog->findChildren<QListView*>() : QList<QListView*>();
+        const auto pick = [](QListView* list, const QString& text) {
+            const QModelIndexList found =
+                list->model()->match(list->model()->index(0, 0), Qt::DisplayRole, text, 1, Qt::MatchExactly);
+            if (!found.isEmpty())
+                list->setCurrentIndex(found.first());
+            return !found.isEmpty();
+        };
+        // Family, style and size, in the order the dialog shows them.
+        picked = lists.size() == 3 && pick(lists[0], "DejaVu Serif") && pick(lists[1], "Book") && pick(lists[2], "16");
+        if (auto* buttons = dialog ? dialog->findChild<QDialogButtonBox*>() : nullptr)
+            buttons->button(QDialogButtonBox::Ok)->click();
+    });
+    editor->ToolbarButton("Font")->trigger();
+    QVERIFY(picked);
+    QTextCursor inside(editor->MemoBox()->document());
+    inside.setPosition(2);
+    QCOMPARE(QFontInfo(inside.charFormat().font()).family(), QString("DejaVu Serif"));
+    editor->Reset();
+    const QString notes = Stored("Notes", m_dune);
+    QVERIFY2(notes.contains("DejaVu Serif;") && notes.contains("\\fs32"), qPrintable(notes));
+
+    // Escape in the lists closes the whole dialog and changes nothing, rather than hide the lists in it.
+    editor = Open(m_dune, ctlItemEditor::MemosTab, Subject(m_plain));
+    QVERIFY(editor);
+    editor->MemoBox()->selectAll();
+    bool closedByEscape = false;
+    QTimer::singleShot(0, this, [&closedByEscape] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (!dialog)
+            return;
+        QTest::keyClick(dialog->findChildren<QListView*>().value(0), Qt::Key_Escape);
+        closedByEscape = !dialog->isVisible();
+        if (!closedByEscape)
+            static_cast<QDialog*>(dialog)->reject();
+    });
+    editor->ToolbarButton("Font")->trigger();
+    QVERIFY(closedByEscape);
+    QCOMPARE(Stored("Notes", m_dune), notes);
+}
+
+void TestCtlItemEditor::aDisabledMemoToolbarShowsNothingPressed()
+{
+    QVERIFY(m_fx->books->SetDefaultMemo("Notes").ok());
+    auto editor = Open(m_dune, ctlItemEditor::MemosTab, Subject(m_plain));
+    QVERIFY(editor);
+    QTextCursor inBold(editor->MemoBox()->document());
+    inBold.setPosition(8); // inside "must"
+    editor->MemoBox()->setTextCursor(inBold);
+    QVERIFY(editor->ToolbarButton("Bold")->isChecked());
+    QVERIFY(editor->ToolbarButton("Left")->isChecked());
+    const auto pressed = [&editor] {
+        QStringList keys;
+        for (const char* key : {"Bold", "Italic", "Underline", "Left", "Center", "Right"})
+            if (editor->ToolbarButton(key)->isChecked() || editor->ToolbarButton(key)->isEnabled())
+                keys << key;
+        return keys;
+    };
+    auto* list = editor->findChild<QComboBox*>("MemoField");
+    Choose(list, QString());
+    QCOMPARE(pressed(), QStringList());
+    // And once more after the pane lets go of the item.
+    Choose(list, "Notes");
+    QTextCursor again(editor->MemoBox()->document());
+    again.setPosition(8);
+    editor->MemoBox()->setTextCursor(again);
+    QVERIFY(editor->ToolbarButton("Bold")->isChecked());
+    editor->Reset();
+    QCOMPARE(pressed(), QStringList());
+}
+
+void TestCtlItemEditor::cardCheckBoxSitsAtTheLeftOfItsValue()
+{
+    auto editor = Open(m_dune, ctlItemEditor::ColumnsTab, Subject(m_plain));
+    QVERIFY(editor);
+    ctlDataGrid* card = editor->ValueView()->GridExControl();
+    QAbstractItemView* view = card->ActiveView();
+    const QModelIndex read = view->model()->index(view->currentIndex().row(), card->ColumnByKey("Read")->Index() - 1);
+    const QRect cell = view->visualRect(read);
+    QVERIFY2(cell.width() > 100, "the card's value cell is wide");
+    const QRect box = GridDelegate::CheckBoxRect(cell, view);
+    QVERIFY(cell.contains(box));
+    QVERIFY2(box.left() - cell.left() < 8,
+             qPrintable(QString("%1 into a cell of %2").arg(box.left() - cell.left()).arg(cell.width())));
+    // A list's column keeps it centred.
+    QCOMPARE(GridDelegate::CheckBoxRect(cell, nullptr).center(), cell.center());
 }
 
 void TestCtlItemEditor::editorWindowsOneItemOneWindow()

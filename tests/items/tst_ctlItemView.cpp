@@ -3,7 +3,9 @@
 #include "app/frmMain.h"
 #include "controls/CategoryPicture.h"
 #include "controls/GridColumn.h"
+#include "controls/GridImages.h"
 #include "controls/GridTableView.h"
+#include "controls/GridTwips.h"
 #include "controls/IconLibrary.h"
 #include "controls/ctlDataGrid.h"
 #include "items/ctlItemView.h"
@@ -33,6 +35,7 @@ private Q_SLOTS:
     void recordSourceShowsTheRightItems_data();
     void recordSourceShowsTheRightItems();
     void columnsFollowTheCategory();
+    void noFlagIsAWholeFaintFlag();
     void openingASubjectSetsTheCountText_data();
     void openingASubjectSetsTheCountText();
     void headerClickSortsBothWays();
@@ -170,6 +173,21 @@ void TestCtlItemView::recordSourceShowsTheRightItems()
     QVERIFY(!view.RecordSource().contains("[Cover]"));
 }
 
+void TestCtlItemView::noFlagIsAWholeFaintFlag()
+{
+    const QImage none = GridImages::Flag(0).toImage().convertToFormat(QImage::Format_ARGB32);
+    // The cloth's far edge is drawn whole, top to bottom: no gaps that read as a torn flag.
+    for (int y = 4; y <= 8; ++y)
+        QVERIFY2(qAlpha(none.pixel(13, y)) > 0, qPrintable(QString::number(y)));
+    // In grey only: no flag has no colour.
+    for (int y = 0; y < none.height(); ++y)
+        for (int x = 0; x < none.width(); ++x) {
+            const QRgb pixel = none.pixel(x, y);
+            if (qAlpha(pixel) > 0)
+                QVERIFY(qAbs(qRed(pixel) - qGreen(pixel)) <= 2 && qAbs(qGreen(pixel) - qBlue(pixel)) <= 2);
+        }
+}
+
 void TestCtlItemView::columnsFollowTheCategory()
 {
     clsColumns& columns = m_fx->books->Columns();
@@ -201,6 +219,12 @@ void TestCtlItemView::columnsFollowTheCategory()
     QVERIFY(!grid->ColumnByKey("Cover"));
     // The Subject column shows only at the category's root.
     QVERIFY(!grid->ColumnByKey("TreeID")->Visible());
+    // The fixed columns show their whole caption, with room for the sort mark.
+    for (const char* key : {"Flag", "TreeID"}) {
+        GridColumn* fixed = grid->ColumnByKey(key);
+        const int caption = QFontMetrics(grid->HeaderFont()).horizontalAdvance(fixed->Caption());
+        QVERIFY2(GridTwips::ToPixelsX(fixed->Width(), &view) >= caption + 16, key);
+    }
     QCOMPARE(grid->ColumnByKey("Year")->Position(), view.TitleFieldPos() + 1);
     QVERIFY(view.TitleFieldPos() > 0);
     // A read check box shows checked.

@@ -372,6 +372,12 @@ void TestCtlItemViewCommands::deleteRemovesTheItemsLinksAndNothingElse()
     QSignalSpy confirmed(view.get(), &ctlItemView::DeleteConfirmed);
     QSignalSpy counts(view.get(), &ctlItemView::UpdateCount);
 
+    // The question names what would go: how many items, or the one item's title.
+    grid->SelectAll();
+    m_fx->ui.answers << UserInterface::No;
+    view->DeleteSelected();
+    QVERIFY2(m_fx->ui.messages.last().startsWith("Continue with delete of the 2 selected items?"),
+             qPrintable(m_fx->ui.messages.last()));
     grid->ClearSelection();
     grid->SelectRow(RowOf(*view, dune));
     m_fx->ui.answers << UserInterface::No;
@@ -385,8 +391,8 @@ void TestCtlItemViewCommands::deleteRemovesTheItemsLinksAndNothingElse()
     QVERIFY(QTest::qWaitForWindowActive(view.get()));
     grid->ActiveView()->setFocus();
     QTest::keyClick(grid->ActiveView(), Qt::Key_Delete);
-    QCOMPARE(m_fx->ui.messages.last(), QString("Continue with delete of selected item(s)?\r\n\r\nThis operation will "
-                                               "also remove any relational links associated with the item(s)."));
+    QCOMPARE(m_fx->ui.messages.last(), QString("Continue with delete of the item 'Dune'?\r\n\r\nThis operation will "
+                                               "also remove any relational links associated with the item."));
     QCOMPARE(confirmed.count(), 1);
     QCOMPARE(m_fx->Column("SELECT [ID] FROM [" + m_table + "]"), QStringList(QString::number(emma)));
     QCOMPARE(m_fx->Column("SELECT [Title] FROM [" + m_relational->DBName() + "] ORDER BY [Title]"),

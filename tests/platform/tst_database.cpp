@@ -30,6 +30,8 @@ private Q_SLOTS:
     void openRefusesFilesThatAreNotCatalogs_data();
     void openRefusesFilesThatAreNotCatalogs();
     void openRefusesAFileLockedByAnotherProgram();
+    void aCatalogOpenForWritingIsLockedUntilClosed();
+    void aCatalogAnotherProgramHasOpenIsNotWritten();
     void openWithAnUnfinishedChange();
     void createRefusesAnExistingFile();
     void integrityCheckReportsDamage();
@@ -288,6 +290,55 @@ void TestDatabase::openRefusesAFileLockedByAnotherProgram()
     auto again = Database::Open(path("test.kst"));
     QVERIFY(again);
     QVERIFY((*again)->TableExists("Items"));
+}
+
+// Another program asks for the lock as a script would, with flock(1).
+void TestDatabase::aCatalogOpenForWritingIsLockedUntilClosed()
+{
+    makeItems();
+    const QString file = path("test.kst");
+    const auto otherProgramLocks = [&file] { return QProcess::execute("flock", {"--nonblock", file, "true"}) == 0; };
+    QVERIFY(!otherProgramLocks());
+    // A second connection of this program shares the lock; SQLite keeps it out once the first has written, and
+    // its going leaves the first one's locks in place.
+    constexpr int busyTimeoutMs = 20;
+    QCOMPARE(Database::Open(file, busyTimeoutMs).error().number, 3045);
+    QVERIFY(!otherProgramLocks());
+    QVERIFY(db().Execute("INSERT INTO [Items] ([Title]) VALUES ('still writable')"));
+    db().Close();
+    QVERIFY(otherProgramLocks());
+    // Reading leaves the file free for a writer.
+    auto reading = Database::Open(file, Database::DefaultBusyTimeoutMs, Database::OpenMode::ReadOnly);
+    QVERIFY(reading);
+    QVERIFY(otherProgramLocks());
+}
+
+void TestDatabase::aCatalogAnotherProgramHasOpenIsNotWritten()
+{
+    makeItems();
+    db().Close();
+    const QString file = path("test.kst");
+    QProcess other;
+    // -o: the lock belongs to flock itself, so that killing it is the other program ending abruptly.
+    other.start("flock", {"-o", file, "sh", "-c", "echo held; read line"});
+    QVERIFY(other.waitForReadyRead(30000));
+    const QByteArray before = ReadAll(file);
+    auto opened = Database::Open(file);
+    QVERIFY(!opened);
+    QCOMPARE(opened.error().number, 3045);
+    QVERIFY2(opened.error().message.contains("is in use by another program"), qPrintable(opened.error().message));
+    QVERIFY(!Database::Create(file));
+    auto reading = Database::Open(file, Database::DefaultBusyTimeoutMs, Database::OpenMode::ReadOnly);
+    QVERIFY(reading);
+    QVERIFY((*reading)->TableExists("Items"));
+    (*reading)->Close();
+    QCOMPARE(ReadAll(file), before);
+    // A program that ends, even killed, leaves no lock behind.
+    other.kill();
+    QVERIFY(other.waitForFinished(30000));
+    auto again = Database::Open(file);
+    QVERIFY(again);
+    QVERIFY((*again)->Execute("INSERT INTO [Items] ([Title]) VALUES ('mine now')"));
 }
 
 void TestDatabase::createRefusesAnExistingFile()
