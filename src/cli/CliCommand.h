@@ -40,3 +40,5 @@ struct CliCommand {
 const std::vector<CliCommand>& CatalogCommands();
 // The commands on categories, columns, subjects and queries.
 const std::vector<CliCommand>& ModelCommands();
+// The commands that need no catalog: the Dewey decimal lookup.
+const std::vector<CliCommand>& ToolCommands();
