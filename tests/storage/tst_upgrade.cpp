@@ -1,4 +1,5 @@
 #include "CatalogFixture.h"
+#include "CliRunner.h"
 #include "LegacyCatalog.h"
 
 #include "model/Category.h"
@@ -19,6 +20,7 @@ private Q_SLOTS:
     void everyOlderVersionReachesTheCurrentLayout_data();
     void everyOlderVersionReachesTheCurrentLayout();
     void versionFourIsRefusedUnchanged();
+    void readingCommandsRefuseAnOlderCatalogUnchanged();
     void aFailureAtAnyStepLeavesTheFileAsItWas_data();
     void aFailureAtAnyStepLeavesTheFileAsItWas();
 
@@ -178,6 +180,19 @@ void TestUpgrade::versionFourIsRefusedUnchanged()
     QVERIFY(!Catalog().Loaded());
     QCOMPARE(fx.ui.messages.value(1), QString("This catalog is too old to be updated with this version.  Please visit "
                                               "our website for an Upgrade Utility for converting your data."));
+    QCOMPARE(Bytes(file), before);
+}
+
+void TestUpgrade::readingCommandsRefuseAnOlderCatalogUnchanged()
+{
+    CatalogFixture fx;
+    const QString file = fx.path("old.kst");
+    QVERIFY(LegacyCatalog::Write(file, 8, Picture(fx)).ok());
+    const QByteArray before = Bytes(file);
+    const CliRun run = RunCliCommand({"info", file});
+    QCOMPARE(run.code, 1);
+    QVERIFY2(run.err.contains("The catalog needs to be upgraded; open it in Kestrowan first."), qPrintable(run.err));
+    QVERIFY(!run.err.contains("damaged"));
     QCOMPARE(Bytes(file), before);
 }
 
