@@ -33,9 +33,9 @@ frmPassword::frmPassword(Mode mode, QWidget* owner) : QDialog(owner), m_mode(mod
     m_verify->setObjectName(QStringLiteral("TextThree"));
     for (QLineEdit* secret : {m_password, m_verify})
         secret->setEchoMode(QLineEdit::Password);
-    form->addRow(QStringLiteral("&Username:"), m_userName);
-    form->addRow(QStringLiteral("&Password:"), m_password);
-    form->addRow(QStringLiteral("&Verify Password:"), m_verify);
+    form->addRow(QStringLiteral("Username:"), m_userName);
+    form->addRow(QStringLiteral("Password:"), m_password);
+    form->addRow(QStringLiteral("Verify Password:"), m_verify);
     if (mode != Set) {
         form->labelForField(m_verify)->hide();
         m_verify->hide();

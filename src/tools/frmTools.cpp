@@ -64,6 +64,7 @@ frmTools::frmTools(QWidget* owner) : QWidget(owner, Qt::Window)
     connect(m_tree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* node) { ChooseNode(node); });
     connect(m_tree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* node) { ChooseNode(node); });
     WindowHelpers::ApplyFont(this);
+    m_number->setFocus();
 }
 
 frmTools* frmTools::ShowTools(QWidget* owner)
