@@ -28,6 +28,7 @@ constexpr VersionStep Steps[] = {
 };
 
 const QString Purpose = QStringLiteral("upgrade");
+const QString BackupPurpose = QStringLiteral("before-upgrade");
 
 DbError CopyFile(const QString& from, const QString& to)
 {
@@ -94,6 +95,7 @@ DbError UpgradeCatalogFile(const QString& givenPath, int version, const AfterSte
     if (DbError error = SafeFile::RefuseReadOnly(path); !error.ok())
         return error;
     SafeFile::RemoveLeftovers(path, Purpose);
+    SafeFile::RemoveLeftovers(path, BackupPurpose);
     const Result<QString> made = SafeFile::CreateBeside(path, Purpose);
     if (!made)
         return made.error();
@@ -108,16 +110,24 @@ DbError UpgradeCatalogFile(const QString& givenPath, int version, const AfterSte
     if (error.ok() && afterStep)
         error = afterStep(0);
     // The original stays under a second name until the upgraded copy has taken its place.
-    const QString backup = copy + QStringLiteral(".original");
-    if (error.ok())
-        error = SafeFile::KeepAs(path, backup);
+    QString backup;
+    if (error.ok()) {
+        const Result<QString> name = SafeFile::CreateBeside(path, BackupPurpose);
+        error = name ? DbError{} : name.error();
+        if (error.ok()) {
+            backup = name.value();
+            QFile::remove(backup);
+            error = SafeFile::KeepAs(path, backup);
+        }
+    }
     if (error.ok())
         error = SafeFile::Replace(copy, path);
     if (!error.ok()) {
         QFile::remove(copy);
         QFile::remove(copy + QStringLiteral("-journal"));
     }
-    QFile::remove(backup);
+    if (!backup.isEmpty())
+        QFile::remove(backup);
     return error;
 }
 

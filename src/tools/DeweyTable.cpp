@@ -13,7 +13,8 @@ DeweyTable::DeweyTable()
          {"Metaphysics", "Epistemology, Causation, Humankind", "Paranormal Phenomena", "Specific Philosophical Schools",
           "Psychology", "Logic", "Ethics (Moral Philosophy)", "Ancient, Medieval, Oriental Philosophy",
           "Modern Western Philosophy"}},
-        // 210 carries the name the current published summary of the classification gives it.
+        // 210 and 550 carry the names the published summary of the classification gives them, in the edition
+        // whose names the rest of this table uses ("Generalities", "Paranormal Phenomena").
         {"Religion",
          {"Philosophy & Theory of Religion", "Bible", "Christian Theology", "Christian Moral & Devotional Theology",
           "Christian Orders & Local Churches", "Christian Social Theology", "Christian Church History",
@@ -26,11 +27,9 @@ DeweyTable::DeweyTable()
          {"Linguistics", "English & Old English", "Germanic Languages", "Romance Languages",
           "Italian, Romanian, Rhaeto-Romanic", "Spanish & Portuguese Languages", "Italic Languages",
           "Hellenic Languages", "Other Languages"}},
-        // So does 550.
         {"Natural Sciences & Mathematics",
-         {"Mathematics", "Astronomy & Allied Sciences", "Physics", "Chemistry & Allied Sciences",
-          "Earth Sciences & Geology", "Paleontology, Paleozoology", "Life Sciences", "Botanical Sciences",
-          "Zoological Sciences"}},
+         {"Mathematics", "Astronomy & Allied Sciences", "Physics", "Chemistry & Allied Sciences", "Earth Sciences",
+          "Paleontology, Paleozoology", "Life Sciences", "Botanical Sciences", "Zoological Sciences"}},
         {"Technology (Applied Sciences)",
          {"Medical Sciences", "Engineering & Allied Sciences", "Agriculture", "Home Economics & Family Living",
           "Management & Auxiliary Services", "Chemical Engineering", "Manufacturing", "Manufacture for Specific Uses",

@@ -3,6 +3,8 @@
 #include "LegacyCatalog.h"
 
 #include "model/Category.h"
+#include "model/Subject.h"
+#include "model/clsQuery.h"
 #include "storage/modDBUpgrade.h"
 
 #include <QtTest>
@@ -86,7 +88,7 @@ void TestUpgrade::everyOlderVersionReachesTheCurrentLayout()
              (QStringList{"This catalog needs to be upgraded to a newer version to support additional features of the "
                           "software.",
                           "The catalog has been successfully updated."}));
-    QVERIFY2(fx.Files().filter(".upgrade").isEmpty(), qPrintable(fx.Files().join(' '))); // no copy or backup left
+    QVERIFY2(fx.Files().filter("upgrade").isEmpty(), qPrintable(fx.Files().join(' '))); // no copy or backup left
     Database& db = fx.db();
     QCOMPARE(Catalog().Setting(clsCatalog::DataVersion), QString("12"));
 
@@ -137,6 +139,8 @@ void TestUpgrade::everyOlderVersionReachesTheCurrentLayout()
     const QString classics = QueryValue(&db, "SELECT [ID] FROM [Tree] WHERE [Subject] = 'Classics'");
     const QString booksTable = QString("ktbl%1").arg(books);
     QCOMPARE(QueryValue(&db, QString("SELECT [TreeID] FROM [%1] WHERE [Title] = 'Emma'").arg(booksTable)), classics);
+    QCOMPARE(QueryValue(&db, QString("SELECT [Summary] FROM [%1] WHERE [Title] = 'Emma'").arg(booksTable)),
+             QString("A matchmaker's tale"));
 
     // Links and people name their category by ID now.
     QCOMPARE(QueryValue(&db, QString("SELECT [Category] FROM [ktbl%1] WHERE [Name] = 'Jane Austen'").arg(people)),
@@ -165,9 +169,11 @@ void TestUpgrade::everyOlderVersionReachesTheCurrentLayout()
     if (version <= 8)
         QCOMPARE(rs.Value("Cover_o").toString(), QString("/no/such/cover.png"));
 
-    // And the program shows them: the query subject finds Austen's two books.
-    QCOMPARE(QueryCount(QString("SELECT COUNT(*) FROM [%1] WHERE [Author] LIKE '*Austen*'").arg(booksTable), &db), 2);
-    QCOMPARE(categories.Item(books)->Columns().Count() >= 3, true);
+    // And the program finds them: the query subject Austen's two books, the subject Classics Emma.
+    const QString austen = QueryValue(&db, "SELECT [ID] FROM [Tree] WHERE [Type] = 1");
+    QCOMPARE(QueryCount("SELECT COUNT(*) FROM " + Subject(austen).Query().SQLString(false), &db), 2);
+    QCOMPARE(QueryCount("SELECT COUNT(*) FROM " + Subject(classics).Query().SQLString(false), &db), 1);
+    QVERIFY(categories.Item(books)->Columns().Item("Cover"));
 }
 
 void TestUpgrade::versionFourIsRefusedUnchanged()

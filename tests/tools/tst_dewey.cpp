@@ -37,7 +37,7 @@ void TestDewey::lookup_data()
     QTest::newRow("210") << "210"
                          << "Religion: Philosophy & Theory of Religion";
     QTest::newRow("551") << "551"
-                         << "Natural Sciences & Mathematics: Earth Sciences & Geology";
+                         << "Natural Sciences & Mathematics: Earth Sciences";
     QTest::newRow("780") << "780"
                          << "Arts: Music";
     QTest::newRow("999") << "999"
