@@ -99,6 +99,15 @@ int main(int argc, char* argv[])
     figures.push_back({"jump to the last row, sorted", time([&] { grid.SetRow(grid.RowCount()); }), 100});
     figures.push_back({"rebind sorted by the title (as the item view loads)",
                        time([&] { BenchCatalog::Must(grid.Rebind(), "binding the grid"); }), 100});
+    // Undone afterwards, so that the catalog stays as it was made: the keys already read stay, none are read again.
+    figures.push_back({"delete the first row of the sorted list", time([&] {
+                           Transaction undo(db);
+                           grid.ClearSelection();
+                           grid.SelectRow(1);
+                           grid.DeleteSelected();
+                       }),
+                       100});
+    BenchCatalog::Must(grid.Rebind(), "binding the grid");
     figures.push_back({"page down 20 times from the top", time([&] {
                            grid.SetRow(1);
                            for (int i = 0; i < 20; ++i) {

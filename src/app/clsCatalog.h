@@ -94,6 +94,8 @@ Q_SIGNALS:
     // An item was saved, or is being deleted, by whichever window did it; other views follow.
     void ItemChanged(int categoryId, int itemId);
     void ItemRemoved(int categoryId, int itemId);
+    // A plain subject of the category was added, renamed or deleted (its items moved elsewhere with it).
+    void SubjectsChanged(int categoryId);
 
 private:
     void EnterOpenState();

@@ -117,7 +117,6 @@ void frmMain::FollowCatalog()
     connect(&catalog, &clsCatalog::SubjectOpened, this, &frmMain::ShowOpenedSubject);
     // The lists let go of a category's rows before its table goes.
     connect(&catalog, &clsCatalog::CategoryRemoving, this, &frmMain::ResetItemViews);
-    connect(&catalog, &clsCatalog::ItemChanged, this, &frmMain::ShowChangedItem);
     connect(&catalog, &clsCatalog::CategoryPictureChanged, this, [this](int categoryId) {
         const Category* shown = m_itemView->HasSubject() ? m_itemView->subject()->category() : nullptr;
         if (shown && shown->ID() == categoryId)
@@ -159,13 +158,6 @@ void frmMain::ShowOpenedSubject(const Subject& subject, int viewType)
     m_itemView->SetSubject(subject);
     m_itemView->SetViewType(viewType);
     m_itemView->RefreshView();
-}
-
-void frmMain::ShowChangedItem(int categoryId)
-{
-    const Category* shown = m_itemView->HasSubject() ? m_itemView->subject()->category() : nullptr;
-    if (shown && shown->ID() == categoryId && m_itemView->GridExControl()->IsBound())
-        m_itemView->GridExControl()->Refetch();
 }
 
 QAction* frmMain::AddCommand(QMenu* menu, const QString& caption, const QString& icon, const QKeySequence& shortcut)
@@ -439,11 +431,6 @@ void frmMain::BuildBody()
     connect(m_itemEditor, &ctlItemEditor::CloseClick, this, [this] { SetItemEditorVisible(false); });
     connect(m_itemView, &ctlItemView::Click, this, &frmMain::ShowItemInEditor);
     connect(m_itemView, &ctlItemView::DeleteConfirmed, m_itemEditor, &ctlItemEditor::Reset);
-    // A value changed in the pane's card shows in the list at once.
-    connect(m_itemEditor->ValueView()->GridExControl(), &ctlDataGrid::CellCommitted, this, [this] {
-        if (m_itemView->GridExControl()->IsBound())
-            m_itemView->GridExControl()->Refetch();
-    });
     m_itemViewPane->setMinimumHeight(TwipsToPixels(600));
     m_editorPane->setMinimumHeight(TwipsToPixels(600));
 

@@ -74,7 +74,6 @@ private:
     void CatalogClosing();
     void CatalogClosed();
     void ShowOpenedSubject(const Subject& subject, int viewType);
-    void ShowChangedItem(int categoryId);
     void ResetItemViews();
     void SetCloseCommandEnabled(bool enabled);
     void SetRepairCommandEnabled(bool enabled);

@@ -6,10 +6,13 @@
 #include "model/clsColumn.h"
 #include "model/clsQuery.h"
 #include "platform/JetDate.h"
+#include "publish/clsHTMLOutput.h"
 #include "storage/modDBCreation.h"
 #include "storage/modDBOperations.h"
 
+#include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 namespace
 {
@@ -231,6 +234,27 @@ int SetCriteria(Context& c)
     return 0;
 }
 
+// The item view's rows of a subject, in the order `list` prints them: by title, equal titles in the order
+// they were added. Empty after saying why when the subject's query cannot run.
+QString SubjectRowsSql(Context& c, Subject& subject, const QString& fields)
+{
+    Category& category = *subject.category();
+    clsQuery query = subject.Query();
+    if (!query.Valid()) {
+        c.Fail(InvalidQueryMessage);
+        return QString();
+    }
+    QString sql = QStringLiteral("SELECT ") + fields + QStringLiteral(" FROM ") + query.SQLString(false);
+    QStringList order;
+    if (TableHasField(category, category.TitleColumn()))
+        order << QStringLiteral("[") + category.TitleColumn() + QLatin1Char(']');
+    if (TableHasField(category, QStringLiteral("ID")))
+        order << QStringLiteral("[ID]"); // equal titles keep the order they were added in
+    if (!order.isEmpty())
+        sql += QStringLiteral(" ORDER BY ") + order.join(QLatin1Char(','));
+    return sql;
+}
+
 int List(Context& c)
 {
     if (!c.OpenCatalog(c.args.value(1), Database::OpenMode::ReadOnly))
@@ -239,9 +263,6 @@ int List(Context& c)
     if (!FindSubject(c, c.args.value(2), false, &subject))
         return 1;
     Category& category = *subject.category();
-    clsQuery query = subject.Query();
-    if (!query.Valid())
-        return c.Fail(InvalidQueryMessage);
 
     // The item view's record source: every viewable column, system fields included, in column order.
     QStringList names;
@@ -250,21 +271,82 @@ int List(Context& c)
             names << column->Name();
     if (names.isEmpty())
         return c.Fail(QStringLiteral("The category '%1' has no columns to show.").arg(category.Name()));
-    QString sql = QStringLiteral("SELECT [") + names.join(QStringLiteral("],[")) + QStringLiteral("] FROM ") +
-                  query.SQLString(false);
-    QStringList order;
-    if (TableHasField(category, category.TitleColumn()))
-        order << QStringLiteral("[") + category.TitleColumn() + QLatin1Char(']');
-    if (TableHasField(category, QStringLiteral("ID")))
-        order << QStringLiteral("[ID]"); // equal titles keep the order they were added in
-    if (!order.isEmpty())
-        sql += QStringLiteral(" ORDER BY ") + order.join(QLatin1Char(','));
-
+    const QString sql = SubjectRowsSql(c, subject, QStringLiteral("[") + names.join(QStringLiteral("],[")) + "]");
+    if (sql.isEmpty())
+        return 1;
     Result<std::unique_ptr<Recordset>> rows =
         Catalog().database()->OpenRecordset(sql, RecordsetType::ForwardOnly, true);
     if (!rows)
         return c.Fail(InvalidQueryMessage);
     return c.PrintRows(*rows.value(), names);
+}
+
+int Publish(Context& c)
+{
+    int layout = -1;
+    QString target;
+    const QStringList options = c.args.mid(3);
+    for (int i = 0; i < options.size(); ++i) {
+        const QString& option = options.at(i);
+        if (option == QLatin1String("--layout") && i + 1 < options.size()) {
+            bool numeric = false;
+            layout = options.at(++i).toInt(&numeric);
+            if (!numeric || layout < clsHTMLOutput::StandardHorizontalList || layout > clsHTMLOutput::IndividualEntry)
+                return c.Fail(QStringLiteral("'%1' is not a layout: give 0 (Standard Horizontal List), 1 (Title "
+                                             "List) or 2 (Individual Entry).")
+                                  .arg(options.at(i)));
+        } else if (option == QLatin1String("-o") && i + 1 < options.size()) {
+            target = options.at(++i);
+        } else {
+            return c.Fail(QStringLiteral("Unknown option '%1': publish takes --layout 0|1|2 and -o FILE.").arg(option));
+        }
+    }
+    if (!c.OpenCatalog(c.args.value(1), Database::OpenMode::ReadOnly))
+        return 1;
+    Subject subject;
+    if (!FindSubject(c, c.args.value(2), false, &subject))
+        return 1;
+    Category& category = *subject.category();
+    const QString sql = SubjectRowsSql(c, subject, QStringLiteral("*"));
+    if (sql.isEmpty())
+        return 1;
+    Result<std::unique_ptr<Recordset>> opened =
+        Catalog().database()->OpenRecordset(sql, RecordsetType::ForwardOnly, true);
+    if (!opened)
+        return c.Fail(InvalidQueryMessage);
+    Recordset& rows = **opened;
+    if (rows.Eof())
+        return c.Fail(QStringLiteral("The subject has no items: there is nothing to publish."));
+
+    // Without -o the page goes to standard output, by way of a file of its own that is removed afterwards.
+    QTemporaryDir scratch;
+    const QString path = target.isEmpty() ? scratch.filePath(QStringLiteral("catalog.htm")) : target;
+    if (target.isEmpty() && !scratch.isValid())
+        return c.Fail(QStringLiteral("No temporary folder for the page: %1").arg(scratch.errorString()));
+    clsHTMLOutput output;
+    if (layout >= 0)
+        output.SetBodyType(layout);
+    output.SetOutputPath(path);
+    if (DbError error = output.Begin(category); !error.ok())
+        return c.Fail(error.message);
+    // A row that cannot be read fails the run rather than give a shorter page; the old file stays.
+    while (!rows.Eof()) {
+        if (DbError error = output.AddRecord(rows); !error.ok())
+            return c.Fail(error);
+        if (DbError error = rows.MoveNext(); !error.ok())
+            return c.Fail(error);
+    }
+    const Result<QString> page = output.Finish();
+    if (!page)
+        return c.Fail(page.error().message);
+    if (target.isEmpty()) {
+        QFile file(*page);
+        if (!file.open(QIODevice::ReadOnly))
+            return c.Fail(QStringLiteral("The page could not be read back: %1").arg(file.errorString()));
+        c.out << QString::fromUtf8(file.readAll());
+        c.out.flush();
+    }
+    return 0;
 }
 
 } // namespace
@@ -294,6 +376,11 @@ const std::vector<CliCommand>& ModelCommands()
         {"list", 3, List,
          "list PATH SUBJECT-KEY   the items the item view shows for the subject (a subject ID, or \"ktbl\"\n"
          "                        and a category ID for the whole category), by title (tab-separated)"},
+        {"publish", 3, Publish,
+         "publish PATH SUBJECT-KEY [--layout 0|1|2] [-o FILE]\n"
+         "                        the HTML page of the subject's items, in the order of list: layout 0\n"
+         "                        Standard Horizontal List, 1 Title List, 2 Individual Entry (the publishing\n"
+         "                        setting unless given); to FILE, or to standard output"},
     };
     return commands;
 }

@@ -317,8 +317,17 @@ DbError GridBoundSource::Remove(qint64 key)
         m_appended.erase(appended);
         return {};
     }
-    if (!m_full)
-        return LoadAll(); // the keys read again leave the deleted row out
+    if (!m_full) {
+        // The first and last keys read stay the first and last ones without it; reading the keys again would
+        // also bring back the records added since, which already stand at the end.
+        const auto drop = [key](std::vector<qint64>& keys) {
+            keys.erase(std::remove(keys.begin(), keys.end(), key), keys.end());
+        };
+        drop(m_head);
+        drop(m_tail);
+        m_count = std::max<qint64>(0, m_count - 1);
+        return {};
+    }
     const auto it = std::find(m_keys.begin(), m_keys.end(), key);
     if (it == m_keys.end())
         return {};

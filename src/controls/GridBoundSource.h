@@ -62,6 +62,9 @@ private:
     DbError OpenMaterialized(const QString& sql, const QVariantList& params);
     QString OrderBy(const QList<OrderLevel>& levels, bool reverse) const;
     DbError LoadKeys(std::vector<qint64>* keys, const QString& orderBy, qint64 limit) const;
+    // Takes the records added since the arrangement out of keys read from the table (and the entries of
+    // alongside at the same places): they keep their rows at the end.
+    void DropAppended(std::vector<qint64>* keys, std::vector<int>* alongside) const;
     DbError LoadAll();
     DbError Count(qint64* count) const;
     // One pass over the rows in key order: each record's key and, for each level's field, which of the

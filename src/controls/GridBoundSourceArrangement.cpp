@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace
 {
@@ -89,9 +90,10 @@ QString GridBoundSource::OrderBy(const QList<OrderLevel>& levels, bool reverse) 
 
 DbError GridBoundSource::LoadKeys(std::vector<qint64>* keys, const QString& orderBy, qint64 limit) const
 {
+    // Records added since the arrangement are in the table too, but their rows are the ones at the end.
     QString sql = QStringLiteral("SELECT kst_key FROM (%1) ORDER BY %2").arg(m_inner, orderBy);
     if (limit >= 0)
-        sql += QStringLiteral(" LIMIT %1").arg(limit);
+        sql += QStringLiteral(" LIMIT %1").arg(limit + qint64(m_appended.size()));
     StatementPtr statement;
     if (DbError error = Prepare(m_db.handle(), sql, &statement); !error.ok())
         return error;
@@ -100,8 +102,31 @@ DbError GridBoundSource::LoadKeys(std::vector<qint64>* keys, const QString& orde
         keys->reserve(size_t(limit));
     else
         keys->reserve(size_t(m_count));
-    return Step(m_db.handle(), statement.get(), m_params,
-                [keys](sqlite3_stmt* s) { keys->push_back(sqlite3_column_int64(s, 0)); });
+    const DbError error = Step(m_db.handle(), statement.get(), m_params,
+                               [keys](sqlite3_stmt* s) { keys->push_back(sqlite3_column_int64(s, 0)); });
+    DropAppended(keys, nullptr);
+    if (limit >= 0 && qint64(keys->size()) > limit)
+        keys->resize(size_t(limit));
+    return error;
+}
+
+void GridBoundSource::DropAppended(std::vector<qint64>* keys, std::vector<int>* alongside) const
+{
+    if (m_appended.empty())
+        return;
+    const std::unordered_set<qint64> appended(m_appended.begin(), m_appended.end());
+    size_t kept = 0;
+    for (size_t i = 0; i < keys->size(); ++i) {
+        if (appended.count((*keys)[i]))
+            continue;
+        (*keys)[kept] = (*keys)[i];
+        if (alongside)
+            (*alongside)[kept] = (*alongside)[i];
+        ++kept;
+    }
+    keys->resize(kept);
+    if (alongside)
+        alongside->resize(kept);
 }
 
 DbError GridBoundSource::Count(qint64* count) const
@@ -128,6 +153,7 @@ DbError GridBoundSource::LoadAll()
             return error;
         keys = std::move(scan.keys);
         std::vector<int> tupleOf = std::move(scan.tupleOf);
+        DropAppended(&keys, &tupleOf);
         if (m_sort.last().descending) {
             // Ties go by key in the last level's direction, as the database's order has them.
             std::reverse(keys.begin(), keys.end());

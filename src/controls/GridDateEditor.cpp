@@ -1,6 +1,6 @@
 #include "controls/GridDateEditor.h"
 
-#include "platform/JetDate.h"
+#include "model/ValueFormat.h"
 
 #include <QAction>
 #include <QCalendarWidget>
@@ -45,13 +45,12 @@ GridDateEditor::GridDateEditor(QWidget* parent) : QLineEdit(parent)
 
 QString GridDateEditor::TextOf(const QDate& date)
 {
-    return date.isValid() ? date.toString(QStringLiteral("M/d/yyyy")) : QString();
+    return ValueFormat::ShortDate(date);
 }
 
 QDate GridDateEditor::date() const
 {
-    const auto parsed = JetDate::ParseUserText(text());
-    return parsed ? parsed->date() : QDate();
+    return ValueFormat::ParseDate(text());
 }
 
 void GridDateEditor::setDate(const QDate& date)

@@ -5,6 +5,7 @@
 #include "controls/GridDateEditor.h"
 #include "controls/GridModel.h"
 #include "controls/ctlDataGrid.h"
+#include "model/ValueFormat.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -155,6 +156,11 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
     case GridColumn::EditKind::Calendar: {
         auto* calendar = new GridDateEditor(parent);
         calendar->setFrame(false);
+        const auto* model = qobject_cast<const GridModel*>(index.model());
+        if (model)
+            if (const auto* bound = dynamic_cast<const GridBoundSource*>(model->Source()))
+                if (const FieldDef* field = bound->FieldInfo(model->FieldOfColumn(index.column())))
+                    calendar->SetKeepsText(field->type == FieldType::Text || field->type == FieldType::Memo);
         editor = calendar;
         break;
     }
@@ -183,9 +189,17 @@ void GridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) cons
         if (box->property("kst_started").toBool())
             return;
         box->setProperty("kst_started", true);
-        if (auto* calendar = qobject_cast<GridDateEditor*>(editor))
-            calendar->setText(EditText(value));
-        else
+        if (auto* calendar = qobject_cast<GridDateEditor*>(editor)) {
+            // A date kept as text shows as the cell shows it (an older stored date-time as its short date);
+            // left as shown, the stored text stays as it was.
+            if (value.typeId() == QMetaType::QString) {
+                calendar->setText(ValueFormat::Format(value, ValueFormat::ShortDateFormat));
+                calendar->setProperty("kst_shown", calendar->text());
+                calendar->setProperty("kst_stored", value);
+            } else {
+                calendar->setText(EditText(value));
+            }
+        } else
             box->setText(EditText(value));
     }
 }
@@ -199,7 +213,13 @@ QVariant GridDelegate::EditorValue(QWidget* editor)
         if (text.isEmpty())
             return QVariant();
         const QDate date = calendar->date();
-        // Text that reads as no date goes on as it is, so that the field's rule refuses it.
+        // A text field keeps the short date as the calendar writes it (text that is no date as typed); in a
+        // date field, text that reads as no date goes on as it is, so that the field's rule refuses it.
+        if (calendar->KeepsText()) {
+            if (calendar->property("kst_shown").toString() == calendar->text())
+                return calendar->property("kst_stored");
+            return date.isValid() ? GridDateEditor::TextOf(date) : text;
+        }
         return date.isValid() ? QVariant(QDateTime(date, QTime(0, 0))) : QVariant(text);
     }
     if (auto* box = qobject_cast<QLineEdit*>(editor))

@@ -2,22 +2,12 @@
 
 #include "controls/GridBoundSource.h"
 #include "controls/ctlDataGrid.h"
-
-#include <QDateTime>
-#include <QLocale>
+#include "model/ValueFormat.h"
 
 #include <climits>
 
 namespace
 {
-QLocale DisplayLocale()
-{
-    // Without a locale of its own (the "C" locale of a bare session) the program shows values the way
-    // its users always saw them.
-    const QLocale locale;
-    return locale.language() == QLocale::C ? QLocale(QLocale::English, QLocale::UnitedStates) : locale;
-}
-
 bool IsNumber(const QVariant& value)
 {
     switch (value.typeId()) {
@@ -212,41 +202,7 @@ QString GridModel::FormatValue(const QVariant& value, const GridColumn& column)
 {
     if (const GridValueListItem* item = column.ValueListItem(value))
         return item->text;
-    if (!value.isValid() || value.isNull())
-        return QString();
-    const QString format = column.Format();
-    const QLocale locale = DisplayLocale();
-    if (value.typeId() == QMetaType::QDateTime || value.typeId() == QMetaType::QDate) {
-        const QDateTime when = value.toDateTime();
-        // Short dates with the whole year: a catalog holds dates of any century.
-        QString shortDate = locale.dateFormat(QLocale::ShortFormat);
-        if (!shortDate.contains(QLatin1String("yyyy")))
-            shortDate.replace(QLatin1String("yy"), QLatin1String("yyyy"));
-        if (format.compare(QLatin1String("Long Date"), Qt::CaseInsensitive) == 0)
-            return locale.toString(when.date(), QLocale::LongFormat);
-        if (format.compare(QLatin1String("Short Date"), Qt::CaseInsensitive) == 0 || when.time() == QTime(0, 0))
-            return locale.toString(when.date(), shortDate);
-        return locale.toString(when.date(), shortDate) + QLatin1Char(' ') +
-               locale.toString(when.time(), QLocale::ShortFormat);
-    }
-    if (format.compare(QLatin1String("Currency"), Qt::CaseInsensitive) == 0 && value.canConvert<double>()) {
-        bool ok = false;
-        const double amount = value.toDouble(&ok);
-        if (ok)
-            return locale.toCurrencyString(amount);
-    }
-    if (value.typeId() == QMetaType::Bool || format.contains(QLatin1Char('/'))) {
-        const bool on = IsTrue(value);
-        if (format.compare(QLatin1String("Yes/No"), Qt::CaseInsensitive) == 0)
-            return on ? QStringLiteral("Yes") : QStringLiteral("No");
-        if (format.compare(QLatin1String("On/Off"), Qt::CaseInsensitive) == 0)
-            return on ? QStringLiteral("On") : QStringLiteral("Off");
-        if (value.typeId() == QMetaType::Bool || format.compare(QLatin1String("True/False"), Qt::CaseInsensitive) == 0)
-            return on ? QStringLiteral("True") : QStringLiteral("False");
-    }
-    if (value.typeId() == QMetaType::Double)
-        return locale.toString(value.toDouble(), 'g', 15);
-    return value.toString();
+    return ValueFormat::Format(value, column.Format());
 }
 
 QString GridModel::GroupText(int node) const
@@ -263,6 +219,18 @@ QString GridModel::GroupText(int node) const
     return text + (n.count == 1 ? QStringLiteral(" (1 item)") : QStringLiteral(" (%L1 items)").arg(n.count));
 }
 
+QVariant GridModel::GroupPicture(int node) const
+{
+    // A column whose cells show a picture for the value (a flag) shows it in its group headers too.
+    const GridGroupTree::Node& n = m_source->Groups().node(node);
+    const GridColumn* column = m_grid->Column(m_grid->GroupColumn(n.level));
+    if (!column || column->ColumnKind() == GridColumn::Kind::Text || column->ColumnKind() == GridColumn::Kind::CheckBox)
+        return QVariant();
+    const GridValueListItem* item = column->ValueListItem(n.value);
+    const QPixmap picture = m_grid->Image(item ? item->imageIndex : column->Image());
+    return picture.isNull() ? QVariant() : QVariant(picture);
+}
+
 QVariant GridModel::CellValue(int row, int column) const
 {
     const RowRef ref = Ref(row);
@@ -274,12 +242,7 @@ QVariant GridModel::CellValue(int row, int column) const
 
 bool GridModel::IsTrue(const QVariant& value)
 {
-    if (value.typeId() == QMetaType::QString) {
-        const QString text = value.toString().trimmed();
-        return text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 ||
-               text.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0 || text.toDouble() != 0.0;
-    }
-    return value.toBool() || (value.canConvert<double>() && value.toDouble() != 0.0);
+    return ValueFormat::IsTrue(value);
 }
 
 QVariant GridModel::data(const QModelIndex& index, int role) const
@@ -300,6 +263,8 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
         switch (role) {
         case GroupTextRole:
             return GroupText(ref.node);
+        case Qt::DecorationRole:
+            return index.column() == 0 ? GroupPicture(ref.node) : QVariant();
         case Qt::DisplayRole:
             return index.column() == 0 ? GroupText(ref.node) : QVariant();
         case GroupLevelRole:

@@ -76,6 +76,8 @@ public:
     // The text a value shows in a column (value-list text, display format).
     static QString FormatValue(const QVariant& value, const GridColumn& column);
     QString GroupText(int node) const;
+    // The picture a group's cells show for its value (a flag), or null.
+    QVariant GroupPicture(int node) const;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;

@@ -93,11 +93,17 @@ void GridTableView::PaintGroupRow(QPainter& painter, int row, const QRect& band)
     painter.drawPolygon(triangle);
     painter.restore();
 
+    int left = sign.right() + 4;
+    const QPixmap picture = first.data(Qt::DecorationRole).value<QPixmap>();
+    if (!picture.isNull()) {
+        painter.drawPixmap(left, band.top() + (band.height() - 16) / 2, 16, 16, picture);
+        left += 20;
+    }
     QFont bold = font();
     bold.setBold(true);
     painter.setFont(bold);
     painter.setPen(ink);
-    const QRect text(sign.right() + 4, band.top(), band.right() - sign.right() - 8, band.height());
+    const QRect text(left, band.top(), band.right() - left - 4, band.height());
     painter.drawText(
         text, Qt::AlignLeft | Qt::AlignVCenter,
         QFontMetrics(bold).elidedText(first.data(GridModel::GroupTextRole).toString(), Qt::ElideRight, text.width()));

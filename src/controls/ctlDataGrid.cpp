@@ -153,6 +153,14 @@ void ctlDataGrid::Refetch()
     m_model->Refetch();
 }
 
+void ctlDataGrid::RefetchRecord(const QVariant& bookmark)
+{
+    bool ok = false;
+    const qint64 key = bookmark.toLongLong(&ok);
+    if (ok && IsBound())
+        m_model->Changed(key);
+}
+
 void ctlDataGrid::MakeUnboundSource(qint64 count)
 {
     QStringList keys;

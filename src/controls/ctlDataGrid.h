@@ -89,6 +89,8 @@ public:
     GridRecordset& Recordset();
     // Reads the shown rows' values again (after the host changed records through other means).
     void Refetch();
+    // Reads one record's values again, wherever its row is (bound grids).
+    void RefetchRecord(const QVariant& bookmark);
 
     // Makes the grid unbound with count records, or changes the count of an unbound grid; every row is
     // asked for again.
@@ -131,6 +133,8 @@ public:
     int GroupRowColumn(int row) const;
     QVariant GroupRowValue(int row) const;
     qint64 GroupRowCount(int row) const;
+    // A column's values of every record under a group row, in display order, expanded or not.
+    QList<QVariant> GroupRowValues(int row, int column) const;
     bool IsGroupExpanded(int row) const;
     void SetGroupExpanded(int row, bool expanded);
 

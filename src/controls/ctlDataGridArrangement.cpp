@@ -190,6 +190,22 @@ qint64 ctlDataGrid::GroupRowCount(int row) const
     return ref.kind == RowKind::Group ? m_model->Source()->Groups().node(ref.node).count : 0;
 }
 
+QList<QVariant> ctlDataGrid::GroupRowValues(int row, int column) const
+{
+    EnsureArranged();
+    QList<QVariant> values;
+    const GridModel::RowRef ref = m_model->Ref(ModelRow(row));
+    const int field = m_model->FieldOfColumn(column - 1);
+    if (ref.kind != RowKind::Group || field < 0)
+        return values;
+    // A group's records are one run of positions, in the order they show.
+    const GridGroupTree::Node& node = m_model->Source()->Groups().node(ref.node);
+    values.reserve(qsizetype(node.count));
+    for (qint64 position = node.first; position < node.first + node.count; ++position)
+        values << m_model->Source()->Value(position, field);
+    return values;
+}
+
 bool ctlDataGrid::IsGroupExpanded(int row) const
 {
     const GridModel::RowRef ref = m_model->Ref(ModelRow(row));

@@ -628,8 +628,9 @@ void ctlItemEditor::UpdateItem()
     std::unique_ptr<Recordset> record = OpenItemRecord();
     if (!record)
         return;
+    const bool changed = m_valuesChanged || m_memoChanged || m_mediaChanged;
     if (record->Edit().ok()) {
-        if (m_valuesChanged || m_memoChanged || m_mediaChanged) {
+        if (changed) {
             note(record->SetValue(QStringLiteral("Modified"), ItemCommands::StampTime()));
         }
         if (!m_boundMemo.isEmpty() && m_memoChanged)
@@ -652,6 +653,9 @@ void ctlItemEditor::UpdateItem()
     }
     if (!failed.ok())
         Ui().ShowMessage(QStringLiteral("The item's changes could not all be saved.\r\n\r\n") + failed.message);
+    // The lists show the new stamp, and other editors of the item what was saved.
+    if (changed)
+        Q_EMIT Catalog().ItemChanged(category->ID(), m_id);
 }
 
 void ctlItemEditor::Reset()

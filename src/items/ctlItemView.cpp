@@ -11,6 +11,7 @@
 #include "items/ItemStatements.h"
 #include "model/Categories.h"
 #include "model/Category.h"
+#include "model/ValueFormat.h"
 #include "model/clsColumn.h"
 #include "model/clsQuery.h"
 #include "platform/UserInterface.h"
@@ -23,6 +24,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QResizeEvent>
+#include <QScopedValueRollback>
 #include <QStringList>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -104,6 +106,21 @@ ctlItemView::ctlItemView(QWidget* parent) : QWidget(parent)
         EditKeyDown(key, handled);
     });
     connect(m_grid, &ctlDataGrid::CurrentCellChanged, this, &ctlItemView::CurrentCellChanged);
+    // Whatever makes a row current (a key, a click, a sort, a deletion) reports its item, so that the editor
+    // pane shows the highlighted item.
+    connect(m_grid, &ctlDataGrid::CurrentCellChanged, this, [this] {
+        if (!m_holdReports && !m_deleting)
+            ReportCurrent();
+    });
+    connect(&Catalog(), &clsCatalog::ItemChanged, this, &ctlItemView::ShowChangedItem);
+    connect(&Catalog(), &clsCatalog::SubjectsChanged, this, [this](int categoryId) {
+        Category* category = m_subject ? m_subject->category() : nullptr;
+        if (!category || category->ID() != categoryId || !m_grid->IsBound())
+            return;
+        FillSubjectList();
+        // A deleted subject's items were moved to another subject.
+        m_grid->Refetch();
+    });
     connect(m_grid, &ctlDataGrid::ColumnResized, this, &ctlItemView::StoreColumnWidth);
     connect(m_grid, &ctlDataGrid::CellCommitted, this, &ctlItemView::CellCommitted);
     connect(m_grid, &ctlDataGrid::CellEditEnded, this, &ctlItemView::CellEditEnded);
@@ -194,6 +211,7 @@ void ctlItemView::SetViewType(int viewType)
 
 void ctlItemView::Reset(bool dataOnly)
 {
+    const QScopedValueRollback<bool> hold(m_holdReports, true);
     if (m_grid->IsEditing())
         m_grid->CommitPendingEdit();
     m_lastClickedId = 0;
@@ -253,6 +271,7 @@ void ctlItemView::RefreshView(clsQuery* query, const QString& personName)
         return;
 
     BusyPointer busy;
+    const QScopedValueRollback<bool> hold(m_holdReports, true);
     // An edit still open belongs to the rows shown so far (and their subject); after the load the remembered
     // subject is forgotten, so that names typed into the new rows go to the new subject's category.
     if (m_grid->IsEditing())
@@ -323,9 +342,12 @@ void ctlItemView::BuildColumns(Category& category)
     flag->SetColumnEditKind(GridColumn::EditKind::DropDownList);
     flag->SetColumnSortKind(GridColumn::SortKind::Number);
     flag->SetWidth(iconWidth);
+    // The cells show the pictures alone; the names serve the drop-down list, tool tips and group headers.
+    static const char* const flagNames[] = {"None", "Red",    "Orange", "Yellow", "Green",
+                                            "Blue", "Purple", "Grey",   "Navy"};
     QList<GridValueListItem> flags;
     for (int value = 0; value <= 8; ++value)
-        flags.append({value, QString(), value + 4});
+        flags.append({value, QString::fromLatin1(flagNames[value]), value + 4});
     flag->SetValueList(flags);
 
     clsColumns& columns = category.Columns();
@@ -338,15 +360,8 @@ void ctlItemView::BuildColumns(Category& category)
         subjectColumn->SetWidth(treeId->Width());
     const bool showSubject = m_subject->IsCategory() || m_viewType == SingleItem;
     subjectColumn->SetVisible(showSubject);
-    if (showSubject) {
-        QList<GridValueListItem> subjects{{0, QString(), 0}};
-        for (const auto& [id, name] : category.FillListSubjects())
-            subjects.append({id, name, 0});
-        subjectColumn->SetColumnEditKind(GridColumn::EditKind::DropDownList);
-        subjectColumn->SetValueList(subjects);
-    } else {
-        subjectColumn->SetColumnEditKind(GridColumn::EditKind::None);
-    }
+    subjectColumn->SetColumnEditKind(showSubject ? GridColumn::EditKind::DropDownList : GridColumn::EditKind::None);
+    FillSubjectList();
 
     for (const auto& column : columns) {
         const QString name = column->Name();
@@ -355,7 +370,7 @@ void ctlItemView::BuildColumns(Category& category)
             continue;
         GridColumn* grid = m_grid->AddColumn(name, name, name);
         const int type = column->ColumnType();
-        grid->SetFormat(column->Format());
+        grid->SetFormat(ValueFormat::FormatOf(type));
         grid->SetColumnSortKind(SortKindOf(column->SortType()));
         if (IsTextStored(type))
             grid->SetMaxLength(255);
@@ -390,6 +405,29 @@ void ctlItemView::BuildColumns(Category& category)
             if (column->Position() > 0)
                 if (GridColumn* grid = m_grid->ColumnByKey(column->Name()); grid && grid->DataField() != "TreeID")
                     grid->SetPosition(std::min(titlePos + column->Position(), m_grid->ColumnCount()));
+}
+
+void ctlItemView::FillSubjectList()
+{
+    GridColumn* subjectColumn = m_grid->ColumnByKey(QStringLiteral("TreeID"));
+    Category* category = m_subject ? m_subject->category() : nullptr;
+    if (!subjectColumn || !category || subjectColumn->ColumnEditKind() != GridColumn::EditKind::DropDownList)
+        return;
+    QList<GridValueListItem> subjects;
+    for (const auto& [id, name] : category->FillListSubjects())
+        subjects.append({id, name, 0});
+    subjectColumn->SetValueList(subjects);
+}
+
+void ctlItemView::ShowChangedItem(int categoryId, int itemId)
+{
+    Category* category = m_subject ? m_subject->category() : nullptr;
+    if (!category || !m_grid->IsBound())
+        return;
+    if (category->ID() == categoryId)
+        m_grid->RefetchRecord(itemId);
+    else if (m_viewType == RelationalItems)
+        m_grid->Refetch(); // links show a copy of their item's title
 }
 
 int ctlItemView::FittingWidth(int columnType) const

@@ -129,6 +129,10 @@ private:
     int FittingWidth(int columnType) const;
     GridColumn* TitleGridColumn(const Category& category) const;
     void ReportCurrent();
+    // Another window (or this one) saved an item: its row shows the file's values.
+    void ShowChangedItem(int categoryId, int itemId);
+    // The Subject column's drop-down and names: the category's plain subjects as the file holds them now.
+    void FillSubjectList();
     // A column the person resized keeps its width for the next load (twips).
     void StoreColumnWidth(int column, int newWidth);
 
@@ -142,7 +146,8 @@ private:
     // Commands on the grid's rows.
     // The IDs (and titles) of the selected rows that are items, group header rows left out.
     QList<int> SelectedIds() const;
-    QList<std::pair<int, QString>> SelectedIdsAndTitles() const;
+    // The selected items; with groupsMeanTheirItems a selected group row adds every item under it.
+    QList<std::pair<int, QString>> SelectedIdsAndTitles(bool groupsMeanTheirItems = false) const;
     void CellCommitted(int column);
     void CellEditEnded(int column);
     void RowInserted();
@@ -170,6 +175,8 @@ private:
     int m_viewType = SubjectItems;
     int m_titlePos = 0;
     int m_lastClickedId = 0;
+    // While rows are loaded or deleted the current row passes through others: only where it ends is reported.
+    bool m_holdReports = false;
     QString m_loadedSource;
     QString m_personName;
     // Deleting rows: one transaction for the rows and their links.

@@ -25,6 +25,7 @@
 
 #include <QCursor>
 #include <QLineEdit>
+#include <QSet>
 
 namespace
 {
@@ -171,13 +172,18 @@ void ctlItemView::CellCommitted(int column)
     if (category && committed && committed == TitleGridColumn(*category))
         Q_EMIT TitleChange(GetTitle());
     const int row = m_grid->Row();
-    if (row <= 0 || m_grid->IsGroupRow(row) || m_viewType == RelationalItems)
+    if (!category || row <= 0 || m_grid->IsGroupRow(row))
         return;
-    GridRecordset& records = m_grid->Recordset();
-    if (records.SetBookmark(m_grid->RowBookmark(row)).ok() && records.Edit().ok()) {
-        // The edit itself is stored; a stamp that fails is let go.
-        static_cast<void>(SaveValues(records, {{QStringLiteral("Modified"), ItemCommands::StampTime()}}));
+    const QVariant bookmark = m_grid->RowBookmark(row);
+    if (m_viewType != RelationalItems) {
+        GridRecordset& records = m_grid->Recordset();
+        if (records.SetBookmark(bookmark).ok() && records.Edit().ok()) {
+            // The edit itself is stored; a stamp that fails is let go.
+            static_cast<void>(SaveValues(records, {{QStringLiteral("Modified"), ItemCommands::StampTime()}}));
+        }
     }
+    // The pane, the other lists and editor windows showing the item follow at once.
+    Q_EMIT Catalog().ItemChanged(category->ID(), bookmark.toInt());
 }
 
 void ctlItemView::CellEditEnded(int column)
@@ -292,6 +298,8 @@ void ctlItemView::RowsDeleted()
         }
     }
     Q_EMIT UpdateCount(int(m_grid->RecordCount()));
+    // The row that became current in place of the deleted ones.
+    ReportCurrent();
 }
 
 // ---- Moving and linking ---------------------------------------------------------------------------------
@@ -304,7 +312,7 @@ QList<int> ctlItemView::SelectedIds() const
     return ids;
 }
 
-QList<std::pair<int, QString>> ctlItemView::SelectedIdsAndTitles() const
+QList<std::pair<int, QString>> ctlItemView::SelectedIdsAndTitles(bool groupsMeanTheirItems) const
 {
     QList<std::pair<int, QString>> items;
     Category* category = m_subject ? m_subject->category() : nullptr;
@@ -312,10 +320,25 @@ QList<std::pair<int, QString>> ctlItemView::SelectedIdsAndTitles() const
     if (!category || !id)
         return items;
     GridColumn* title = TitleGridColumn(*category);
-    for (int row : m_grid->SelectedRows())
-        if (!m_grid->IsGroupRow(row))
-            items.append({m_grid->RowValue(row, id->Index()).toInt(),
-                          title ? m_grid->RowValue(row, title->Index()).toString() : QString()});
+    // A group and rows under it may be selected together; each item counts once, where it first shows.
+    QSet<int> taken;
+    const auto add = [&](const QVariant& itemId, const QVariant& itemTitle) {
+        const int value = itemId.toInt();
+        if (!taken.contains(value)) {
+            taken.insert(value);
+            items.append({value, itemTitle.toString()});
+        }
+    };
+    for (int row : m_grid->SelectedRows()) {
+        if (!m_grid->IsGroupRow(row)) {
+            add(m_grid->RowValue(row, id->Index()), title ? m_grid->RowValue(row, title->Index()) : QVariant());
+        } else if (groupsMeanTheirItems) {
+            const QList<QVariant> ids = m_grid->GroupRowValues(row, id->Index());
+            const QList<QVariant> titles = title ? m_grid->GroupRowValues(row, title->Index()) : QList<QVariant>();
+            for (qsizetype i = 0; i < ids.size(); ++i)
+                add(ids.at(i), titles.value(i));
+        }
+    }
     return items;
 }
 
@@ -404,9 +427,17 @@ void ctlItemView::CreateRelationalLinks()
 void ctlItemView::Publish(int openType)
 {
     Category* category = m_subject ? m_subject->category() : nullptr;
-    const QList<int> ids = SelectedIds();
-    if (!category || ids.isEmpty())
+    if (!category)
         return;
+    // A selected group row stands for the items in it, shown or collapsed.
+    QList<int> ids;
+    for (const auto& [id, title] : SelectedIdsAndTitles(true))
+        ids << id;
+    if (ids.isEmpty()) {
+        Ui().ShowMessage(
+            QStringLiteral("There is nothing to publish. Please select the items, or groups of items, to publish."));
+        return;
+    }
     Result<QString> page = QString();
     {
         BusyPointer busy;

@@ -119,6 +119,8 @@ bool Subject::Rename(const QString& newName) const
         if (!db || !db->Execute(QStringLiteral("UPDATE [Tree] SET [Subject] = '") + Quoted(newName.left(255)) +
                                 QStringLiteral("' WHERE [ID] = ") + QString::number(TreeID())))
             return false;
+        if (const Category* owner = category())
+            Q_EMIT Catalog().SubjectsChanged(owner->ID());
     }
     if (HasNode()) {
         m_view->SetNodeText(NodeKey(), newName);
@@ -233,6 +235,7 @@ DbError Subject::DeleteBranch(qint64 newTreeId, QStringList* deletedKeys) const
         return error;
     if (deletedKeys)
         *deletedKeys = keys;
+    Q_EMIT Catalog().SubjectsChanged(owner->ID());
     return {};
 }
 
@@ -370,5 +373,6 @@ Result<qint64> Subject::Create(Category& category, const QString& name, const QS
         }
     if (DbError error = rs.Update(); !error.ok())
         return error;
+    Q_EMIT Catalog().SubjectsChanged(category.ID());
     return id;
 }

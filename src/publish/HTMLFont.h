@@ -1,5 +1,7 @@
 #pragma once
+#include <QByteArray>
 #include <QString>
+#include <QStringView>
 
 #include <optional>
 
@@ -9,8 +11,12 @@
 class HTMLFont
 {
 public:
-    // <A HREF="text">text</A>: the text is both the address and the label.
+    // <A HREF="address">text</A>: the text is the label, and the address it opens in the program
+    // (InternetAddress: "mailto:" or "http://" added where none is given) is the link, %-escaped where a URI
+    // cannot hold a character. Empty text gives no link at all.
     static QString CreateHyperlink(const QString& text);
+    // The address of a link to the text, %-escaped (not yet HTML-escaped).
+    static QString Address(const QString& text);
     // The text with CR LF pairs as <BR>, in STRONG, EM and U as set, then in a FONT tag when a colour, a face
     // or a size was given.
     QString CreateFontTag(const QString& text) const;
@@ -41,8 +47,11 @@ public:
     // "#RRGGBB" in upper-case hexadecimal.
     static QString ColorText(quint32 color);
     // The text with & < > " as entities and every character outside ASCII as a character reference, so the
-    // page reads the same whatever encoding a browser assumes.
+    // page reads the same whatever encoding a browser assumes; control characters other than tab and line
+    // breaks are dropped.
     static QString Escape(const QString& text);
+    // The same, appended to a page being written (the result is plain ASCII).
+    static void AppendEscaped(QByteArray& html, QStringView text);
 
 private:
     std::optional<quint32> m_color;

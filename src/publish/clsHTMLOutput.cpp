@@ -2,6 +2,7 @@
 
 #include "app/clsCatalog.h"
 #include "model/Category.h"
+#include "model/ValueFormat.h"
 #include "model/clsColumn.h"
 #include "model/clsColumns.h"
 #include "platform/Database.h"
@@ -31,6 +32,7 @@ int IntegerSetting(const QString& key, int defaultValue)
     return ok ? value : defaultValue;
 }
 
+// A cell of a column's name (never empty).
 QString Cell(const QString& attributes, const QString& textClass, const QString& html)
 {
     return SP4 + QStringLiteral("<TD ") + attributes + QStringLiteral("><FONT CLASS=\"") + textClass +
@@ -107,7 +109,9 @@ QString clsHTMLOutput::StyleSheet() const
 
 QString clsHTMLOutput::BodyOpening() const
 {
-    const QString table = QStringLiteral("<TABLE BORDER=\"0\" CELLPADDING=\"2\" WIDTH=\"100%\">") + CRLF;
+    // HTML 4 asks a table for a summary; the category's name says what the rows are.
+    const QString table = QStringLiteral("<TABLE BORDER=\"0\" CELLPADDING=\"2\" WIDTH=\"100%\" SUMMARY=\"") +
+                          HTMLFont::Escape(m_category ? m_category->Name() : QString()) + QStringLiteral("\">") + CRLF;
     switch (BodyType()) {
     case TitleList:
         return QStringLiteral("<FONT CLASS=\"infotext\">") + CRLF;
@@ -126,14 +130,17 @@ QString clsHTMLOutput::BodyOpening() const
 DbError clsHTMLOutput::Begin(Category& category)
 {
     m_category = &category;
-    m_titleColumn = category.TitleColumn();
+    m_title.reset();
     m_columns.clear();
+    const QString titleColumn = category.TitleColumn();
     const int bodyType = BodyType();
-    if (bodyType != TitleList) {
-        const clsColumns editable = category.EditableColumns();
-        for (const auto& column : editable) {
-            if (column->Name().compare(m_titleColumn, Qt::CaseInsensitive) == 0)
-                continue;
+    const clsColumns editable = category.EditableColumns();
+    for (const auto& column : editable) {
+        if (column->Name().compare(titleColumn, Qt::CaseInsensitive) == 0) {
+            m_title = column;
+            continue;
+        }
+        if (bodyType != TitleList) {
             const FieldType type = column->Field().type;
             if (bodyType == StandardHorizontalList && (type == FieldType::LongBinary || type == FieldType::Memo))
                 continue;
@@ -143,7 +150,10 @@ DbError clsHTMLOutput::Begin(Category& category)
         }
     }
 
-    const QString path = OutputPath();
+    PrepareRows();
+    m_indexedFor = nullptr;
+    m_buffer.clear();
+    const QString path = m_outputPath.isEmpty() ? OutputPath() : m_outputPath;
     QDir().mkpath(QFileInfo(path).absolutePath());
     m_file = std::make_unique<QSaveFile>(path);
     if (!m_file->open(QIODevice::WriteOnly)) {
@@ -151,8 +161,13 @@ DbError clsHTMLOutput::Begin(Category& category)
         m_file.reset();
         return error;
     }
-    WriteLine(QStringLiteral("<HTML>") + CRLF + QStringLiteral("<HEAD>") + CRLF + StyleSheet() + CRLF +
-              QStringLiteral("</HEAD>") + CRLF + QStringLiteral("<BODY>") + CRLF);
+    // The page is written in UTF-8 and says so, and its markup is HTML 4.01 Transitional (FONT, BGCOLOR).
+    WriteLine(QStringLiteral("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\" "
+                             "\"http://www.w3.org/TR/html4/loose.dtd\">"));
+    WriteLine(QStringLiteral("<HTML>") + CRLF + QStringLiteral("<HEAD>") + CRLF +
+              QStringLiteral("<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=utf-8\">") + CRLF +
+              QStringLiteral("<TITLE>") + HTMLFont::Escape(category.Name()) + QStringLiteral("</TITLE>") + CRLF +
+              StyleSheet() + CRLF + QStringLiteral("</HEAD>") + CRLF + QStringLiteral("<BODY>") + CRLF);
     WriteLine(BodyOpening());
     return {};
 }
@@ -170,45 +185,112 @@ DbError clsHTMLOutput::AddID(int id)
     Recordset& rs = **opened;
     if (rs.Eof())
         return {};
-    const auto text = [&rs](const QString& field) { return modDBOperations::ValueText(rs.Value(field)); };
-    const QString title = HTMLFont::Escape(m_titleColumn.isEmpty() ? QString() : text(m_titleColumn));
+    m_indexedFor = nullptr; // a new result set, whatever its address
+    return AddRecord(rs);
+}
+
+void clsHTMLOutput::PrepareRows()
+{
+    // Everything of an item's rows that does not depend on its values is made once, as bytes.
+    const auto latin = [](const QString& text) { return text.toLatin1(); };
+    const QByteArray columnCell = latin(BgColor(m_columnCell));
+    const QByteArray infoCell = latin(BgColor(m_infoCell));
+    m_prepared.clear();
+    switch (BodyType()) {
+    case StandardHorizontalList:
+        m_prepared.titleCell = "    <TD " + columnCell;
+        m_prepared.valueCell = "    <TD " + infoCell;
+        break;
+    case IndividualEntry: {
+        m_prepared.titleCell = "    <TD VALIGN=\"top\" ALIGN=\"left\" COLSPAN=\"2\" " + columnCell;
+        m_prepared.valueCell = "    <TD VALIGN=\"top\" WIDTH=\"70%\" ALIGN=\"left\" " + infoCell;
+        for (const auto& column : m_columns)
+            m_prepared.nameRows.push_back(
+                "  <TR>\r\n" +
+                latin(Cell(QStringLiteral("VALIGN=\"top\" WIDTH=\"30%\" ALIGN=\"left\" ") + BgColor(m_columnCell),
+                           QStringLiteral("columntext"), HTMLFont::Escape(column->Name()))) +
+                "\r\n");
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void clsHTMLOutput::AppendCell(const QByteArray& opening, const char* textClass, const QByteArray& html)
+{
+    // An empty value gives an empty cell: an empty FONT element is no markup a checker lets pass.
+    m_buffer += opening;
+    if (html.isEmpty()) {
+        m_buffer += "></TD>";
+        return;
+    }
+    m_buffer += "><FONT CLASS=\"";
+    m_buffer += textClass;
+    m_buffer += "\">";
+    m_buffer += html;
+    m_buffer += "</FONT></TD>";
+}
+
+DbError clsHTMLOutput::AddRecord(const Recordset& rs)
+{
+    if (!m_category || !m_file)
+        return {DbErrorNumber::NotOpen, QStringLiteral("The page was not begun.")};
+    if (&rs != m_indexedFor) {
+        m_indexedFor = &rs;
+        m_titleField = m_title ? rs.FieldIndex(m_title->Name()) : -1;
+        m_fields.clear();
+        for (const auto& column : m_columns)
+            m_fields.push_back(rs.FieldIndex(column->Name()));
+    }
+    // Values read as the item view shows them: dates, currency and check boxes in the person's locale.
+    QByteArray html;
+    const auto escaped = [&html](const QString& text) -> const QByteArray& {
+        html.clear();
+        HTMLFont::AppendEscaped(html, text);
+        return html;
+    };
+    const auto text = [&rs](int field, const clsColumn& column) {
+        return field < 0 ? QString() : ValueFormat::ForColumnType(rs.Value(field), column.ColumnType());
+    };
+    const QString title = m_title ? text(m_titleField, *m_title) : QString();
 
     switch (BodyType()) {
     case StandardHorizontalList:
-        Write(SP2 + QStringLiteral("<TR>") + CRLF + Cell(BgColor(m_columnCell), QStringLiteral("titletext"), title) +
-              CRLF);
-        for (const auto& column : m_columns)
-            Write(Cell(BgColor(m_infoCell), QStringLiteral("infotext"), HTMLFont::Escape(text(column->Name()))));
-        Write(SP2 + QStringLiteral("</TR>") + CRLF);
+        m_buffer += "  <TR>\r\n";
+        AppendCell(m_prepared.titleCell, "titletext", escaped(title));
+        m_buffer += "\r\n";
+        for (size_t i = 0; i < m_columns.size(); ++i)
+            AppendCell(m_prepared.valueCell, "infotext", escaped(text(m_fields[i], *m_columns[i])));
+        m_buffer += "  </TR>\r\n";
         break;
     case TitleList:
-        Write(title + QStringLiteral("<BR>"));
+        m_buffer += escaped(title);
+        m_buffer += "<BR>";
         break;
     case IndividualEntry:
-        Write(SP2 + QStringLiteral("<TR>") + CRLF +
-              Cell(QStringLiteral("VALIGN=\"top\" ALIGN=\"left\" COLSPAN=\"2\" ") + BgColor(m_columnCell),
-                   QStringLiteral("titletext"), title) +
-              CRLF + SP2 + QStringLiteral("</TR>") + CRLF);
-        for (const auto& column : m_columns) {
-            const QString value = text(column->Name());
-            QString html;
-            if (column->ColumnType() == clsColumn::Memo)
-                html = HTMLFont::Escape(RtfPlainText::FromRtf(value));
-            else if (column->ColumnType() == clsColumn::InternetFile)
-                html = HTMLFont::CreateHyperlink(value);
-            else
-                html = HTMLFont::Escape(value);
-            WriteLine(SP2 + QStringLiteral("<TR>") + CRLF +
-                      Cell(QStringLiteral("VALIGN=\"top\" WIDTH=\"30%\" ALIGN=\"left\" ") + BgColor(m_columnCell),
-                           QStringLiteral("columntext"), HTMLFont::Escape(column->Name())) +
-                      CRLF +
-                      Cell(QStringLiteral("VALIGN=\"top\" WIDTH=\"70%\" ALIGN=\"left\" ") + BgColor(m_infoCell),
-                           QStringLiteral("infotext"), html) +
-                      CRLF + SP2 + QStringLiteral("</TR>") + CRLF);
+        m_buffer += "  <TR>\r\n";
+        AppendCell(m_prepared.titleCell, "titletext", escaped(title));
+        m_buffer += "\r\n  </TR>\r\n";
+        for (size_t i = 0; i < m_columns.size(); ++i) {
+            const clsColumn& column = *m_columns[i];
+            if (column.ColumnType() == clsColumn::Memo) {
+                const QVariant memo = m_fields[i] < 0 ? QVariant() : rs.Value(m_fields[i]);
+                escaped(RtfPlainText::FromRtf(modDBOperations::ValueText(memo)));
+            } else if (column.ColumnType() == clsColumn::InternetFile) {
+                html = HTMLFont::CreateHyperlink(text(m_fields[i], column)).toLatin1();
+            } else {
+                escaped(text(m_fields[i], column));
+            }
+            m_buffer += m_prepared.nameRows[i];
+            AppendCell(m_prepared.valueCell, "infotext", html);
+            m_buffer += "\r\n  </TR>\r\n\r\n";
         }
-        WriteLine(QStringLiteral("<TR><TD HEIGHT=\"20\"></TD><TD HEIGHT=\"10\"></TD></TR>"));
+        m_buffer += "<TR><TD HEIGHT=\"20\"></TD><TD HEIGHT=\"10\"></TD></TR>\r\n";
         break;
     }
+    if (m_buffer.size() >= FlushSize)
+        Flush();
     return {};
 }
 
@@ -218,6 +300,7 @@ Result<QString> clsHTMLOutput::Finish()
         return DbError{DbErrorNumber::NotOpen, QStringLiteral("The page was not begun.")};
     WriteLine(BodyType() == TitleList ? QStringLiteral("</FONT>") : QStringLiteral("</TABLE>"));
     WriteLine(CRLF + QStringLiteral("</BODY>") + CRLF + QStringLiteral("</HTML>"));
+    Flush();
     const std::unique_ptr<QSaveFile> file = std::move(m_file);
     if (!file->commit())
         return WriteError(*file);
@@ -226,9 +309,17 @@ Result<QString> clsHTMLOutput::Finish()
 
 void clsHTMLOutput::Write(const QString& text)
 {
+    m_buffer += text.toUtf8();
+    if (m_buffer.size() >= FlushSize)
+        Flush();
+}
+
+void clsHTMLOutput::Flush()
+{
     // A failed write is remembered by the file and makes Finish fail; the page is never left half written.
     if (m_file)
-        m_file->write(text.toUtf8());
+        m_file->write(m_buffer);
+    m_buffer.clear();
 }
 
 DbError clsHTMLOutput::WriteError(const QSaveFile& file)

@@ -9,6 +9,7 @@
 
 class Category;
 class QSaveFile;
+class Recordset;
 class clsColumn;
 
 // Writes selected items of a category as one HTML page, in one of three layouts, styled by the user's
@@ -39,14 +40,25 @@ public:
     DbError Begin(Category& category);
     // Writes the item with that [ID]; an item that no longer exists writes nothing.
     DbError AddID(int id);
+    // Writes the item at the current row of a result set that holds the category's fields (SELECT *), so
+    // that a whole list is published from one statement.
+    DbError AddRecord(const Recordset& record);
     // Closes the page and puts it in place; the page's path.
     Result<QString> Finish();
 
     // The page file: "catalog.htm" in the user's cache folder (the program's own folder is not writable).
     static QString OutputPath();
+    // Writes the page to another file instead (the command line names one); set before Begin.
+    void SetOutputPath(const QString& path) { m_outputPath = path; }
 
 private:
+    // The page goes out through a buffer of about a megabyte: a page of 100,000 items is written in large
+    // blocks, not a write per cell.
+    static constexpr qsizetype FlushSize = 1 << 20;
     void Write(const QString& text);
+    void Flush();
+    void PrepareRows();
+    void AppendCell(const QByteArray& opening, const char* textClass, const QByteArray& html);
     void WriteLine(const QString& text) { Write(text + QLatin1String("\r\n")); }
     QString StyleSheet() const;
     QString BodyOpening() const;
@@ -60,9 +72,23 @@ private:
     quint32 m_infoCell = 0xFFFFFF;
     quint32 m_infoText = 0;
 
+    QString m_outputPath;
     Category* m_category = nullptr;
-    QString m_titleColumn;
+    std::shared_ptr<clsColumn> m_title;
     // The columns that get a cell of their own, in field order, the title column left out.
     std::vector<std::shared_ptr<clsColumn>> m_columns;
     std::unique_ptr<QSaveFile> m_file;
+    QByteArray m_buffer;
+
+    // The parts of an item's rows that are the same for every item, made by Begin.
+    struct Prepared {
+        QByteArray titleCell; // "    <TD" and the title cell's attributes
+        QByteArray valueCell;
+        std::vector<QByteArray> nameRows; // Individual Entry: each column's row up to its value cell
+        void clear() { *this = Prepared(); }
+    } m_prepared;
+    // The result set the field positions were looked up in, the title's and each output column's.
+    const Recordset* m_indexedFor = nullptr;
+    int m_titleField = -1;
+    std::vector<int> m_fields;
 };

@@ -323,8 +323,8 @@ void TestModelCommands::readingCommandsChangeNothing_data()
 {
     QTest::addColumn<QStringList>("args"); // the command, then what follows the path
     QTest::addColumn<bool>("withoutColumnRows");
-    for (const QStringList& args :
-         {QStringList{"info"}, QStringList{"schema"}, QStringList{"columns", "3"}, QStringList{"list", "ktbl3"}}) {
+    for (const QStringList& args : {QStringList{"info"}, QStringList{"schema"}, QStringList{"columns", "3"},
+                                    QStringList{"list", "ktbl3"}, QStringList{"publish", "ktbl3"}}) {
         QTest::newRow(qPrintable(args.first())) << args << false;
         QTest::newRow(qPrintable(args.first() + " without column rows")) << args << true;
     }

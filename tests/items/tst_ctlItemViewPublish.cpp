@@ -24,6 +24,7 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void nothingSelectedPublishesNothing();
+    void selectedGroupsPublishTheirItems();
     void saveToFileCopiesThePageOfTheSelectedItems();
     void openInBrowserOpensThePage();
 
@@ -103,6 +104,43 @@ void TestCtlItemViewPublish::nothingSelectedPublishesNothing()
     QVERIFY(m_opened.isEmpty());
     QVERIFY(!QFile::exists(clsHTMLOutput::OutputPath()));
     QVERIFY(m_fx->ui.progressCaption.isEmpty());
+    // Said, not silently passed over.
+    QCOMPARE(m_fx->ui.messages,
+             QStringList("There is nothing to publish. Please select the items, or groups of items, to publish."));
+}
+
+void TestCtlItemViewPublish::selectedGroupsPublishTheirItems()
+{
+    QVERIFY(m_fx->db().Execute(
+        QString("UPDATE [%1] SET [Author] = 'Austen' WHERE [ID] <> %2").arg(m_fx->books->DBName()).arg(m_dune)));
+    QVERIFY(m_fx->db().Execute(
+        QString("UPDATE [%1] SET [Author] = 'Herbert' WHERE [ID] = %2").arg(m_fx->books->DBName()).arg(m_dune)));
+    m_view->RefreshView();
+    ctlDataGrid* grid = m_view->GridExControl();
+    QVERIFY(grid->AddGroup("Author", 1));
+    QVERIFY(grid->Regroup(true).ok());
+    QCOMPARE(grid->RowCount(), 2);
+    const QString target = m_fx->path("shelf");
+
+    // A collapsed group stands for its items.
+    grid->ClearSelection();
+    grid->SelectRow(1);
+    clsCommonDialog::QueueAnswerForTesting(target);
+    m_view->Publish(1);
+    QVERIFY(Read(target + ".htm").contains("\r\nEmma &amp; Co<BR>Walden<BR></FONT>\r\n"));
+    QCOMPARE(m_fx->ui.progressMax, 2);
+
+    // An open group selected with one of its rows, and a row of another group: each item once, in the order
+    // they show.
+    grid->SetGroupExpanded(1, true);
+    grid->SetGroupExpanded(4, true);
+    grid->ClearSelection();
+    grid->SelectRow(1);
+    grid->SelectRow(3);
+    grid->SelectRow(5);
+    clsCommonDialog::QueueAnswerForTesting(target + "2");
+    m_view->Publish(1);
+    QVERIFY(Read(target + "2.htm").contains("\r\nEmma &amp; Co<BR>Walden<BR>Dune<BR></FONT>\r\n"));
     QVERIFY(m_fx->ui.messages.isEmpty());
 }
 

@@ -28,6 +28,8 @@ private Q_SLOTS:
     void pageLivesInTheCacheFolderAndFailureIsReported();
     void fontTag_data();
     void fontTag();
+    void hyperlink_data();
+    void hyperlink();
 
 private:
     // Publishes the items in the order given; the page's content, empty on failure.
@@ -94,12 +96,16 @@ QByteArray TestHtmlOutput::Publish(const QList<int>& ids)
 
 namespace
 {
-const char* const Head = "<HTML>\r\n<HEAD>\r\n<STYLE TYPE=\"text/css\">\r\n<!--\r\nbody {\r\nbackground: #FFFFFF;\r\n"
-                         "color: #000000;\r\n}\r\na:link {color: #ff8080}\r\na:visited {color: #ff0000}\r\n"
-                         ".columntext {font-family: Tahoma; font-size: 10pt; font-weight: bold; color: #000000}\r\n"
-                         ".titletext {font-family: Tahoma; font-size: 10pt; font-weight: bold; color: #000000}\r\n"
-                         ".infotext {font-family: Tahoma; font-size: 10pt; font-weight: normal; color: #000000}\r\n"
-                         "--> </STYLE>\r\n</HEAD>\r\n<BODY>\r\n\r\n";
+const char* const Head =
+    "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\" "
+    "\"http://www.w3.org/TR/html4/loose.dtd\">\r\n<HTML>\r\n<HEAD>\r\n"
+    "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=utf-8\">\r\n"
+    "<TITLE>Papers</TITLE>\r\n<STYLE TYPE=\"text/css\">\r\n<!--\r\nbody {\r\nbackground: #FFFFFF;\r\n"
+    "color: #000000;\r\n}\r\na:link {color: #ff8080}\r\na:visited {color: #ff0000}\r\n"
+    ".columntext {font-family: Tahoma; font-size: 10pt; font-weight: bold; color: #000000}\r\n"
+    ".titletext {font-family: Tahoma; font-size: 10pt; font-weight: bold; color: #000000}\r\n"
+    ".infotext {font-family: Tahoma; font-size: 10pt; font-weight: normal; color: #000000}\r\n"
+    "--> </STYLE>\r\n</HEAD>\r\n<BODY>\r\n\r\n";
 } // namespace
 
 void TestHtmlOutput::wholePageInEachLayout_data()
@@ -108,7 +114,7 @@ void TestHtmlOutput::wholePageInEachLayout_data()
     QTest::addColumn<QByteArray>("body");
 
     const QByteArray list =
-        "<TABLE BORDER=\"0\" CELLPADDING=\"2\" WIDTH=\"100%\">\r\n"
+        "<TABLE BORDER=\"0\" CELLPADDING=\"2\" WIDTH=\"100%\" SUMMARY=\"Papers\">\r\n"
         "  <TR>\r\n"
         "    <TD></TD>\r\n"
         "    <TD BGCOLOR=\"#FFFFFF\"><FONT CLASS=\"columntext\">Author</FONT></TD>\r\n"
@@ -116,8 +122,8 @@ void TestHtmlOutput::wholePageInEachLayout_data()
         "  </TR>\r\n\r\n"
         "  <TR>\r\n"
         "    <TD BGCOLOR=\"#FFFFFF\"><FONT CLASS=\"titletext\">Second</FONT></TD>\r\n"
-        "    <TD BGCOLOR=\"#FFFFFF\"><FONT CLASS=\"infotext\"></FONT></TD>"
-        "    <TD BGCOLOR=\"#FFFFFF\"><FONT CLASS=\"infotext\"></FONT></TD>"
+        "    <TD BGCOLOR=\"#FFFFFF\"></TD>"
+        "    <TD BGCOLOR=\"#FFFFFF\"></TD>"
         "  </TR>\r\n"
         "  <TR>\r\n"
         "    <TD BGCOLOR=\"#FFFFFF\"><FONT CLASS=\"titletext\">Fish &amp; &lt;Chips&gt;</FONT></TD>\r\n"
@@ -138,18 +144,18 @@ void TestHtmlOutput::wholePageInEachLayout_data()
                "CLASS=\"titletext\">" +
                html + "</FONT></TD>\r\n  </TR>\r\n";
     };
+    // An empty value leaves its cell empty.
     const auto row = [](const QByteArray& name, const QByteArray& html) {
+        const QByteArray value = html.isEmpty() ? QByteArray() : "<FONT CLASS=\"infotext\">" + html + "</FONT>";
         return "  <TR>\r\n    <TD VALIGN=\"top\" WIDTH=\"30%\" ALIGN=\"left\" BGCOLOR=\"#FFFFFF\"><FONT "
                "CLASS=\"columntext\">" +
-               name +
-               "</FONT></TD>\r\n    <TD VALIGN=\"top\" WIDTH=\"70%\" ALIGN=\"left\" BGCOLOR=\"#FFFFFF\"><FONT "
-               "CLASS=\"infotext\">" +
-               html + "</FONT></TD>\r\n  </TR>\r\n\r\n";
+               name + "</FONT></TD>\r\n    <TD VALIGN=\"top\" WIDTH=\"70%\" ALIGN=\"left\" BGCOLOR=\"#FFFFFF\">" +
+               value + "</TD>\r\n  </TR>\r\n\r\n";
     };
     QTest::newRow("individual entry")
         << "2"
-        << "<TABLE BORDER=\"0\" CELLPADDING=\"2\" WIDTH=\"100%\">\r\n\r\n" + title("Second") + row("Author", "") +
-               row("Notes", "") + row("Site", "<A HREF=\"\"></A>") + spacer + title("Fish &amp; &lt;Chips&gt;") +
+        << "<TABLE BORDER=\"0\" CELLPADDING=\"2\" WIDTH=\"100%\" SUMMARY=\"Papers\">\r\n\r\n" + title("Second") +
+               row("Author", "") + row("Notes", "") + row("Site", "") + spacer + title("Fish &amp; &lt;Chips&gt;") +
                row("Author", "Say &quot;hi&quot; &#233;") + row("Notes", "Bold one\r\ntwo") +
                row("Site", "<A HREF=\"http://x.org/?a=1&amp;b=2\">http://x.org/?a=1&amp;b=2</A>") + spacer +
                "</TABLE>\r\n";
@@ -179,7 +185,7 @@ void TestHtmlOutput::styleFollowsTheSettings()
                       ".titletext {font-family: Verdana; font-size: 12pt; font-weight: bold; color: #010203}\r\n"
                       ".infotext {font-family: Verdana; font-size: 12pt; font-weight: normal; color: #FF8000}\r\n"));
     QVERIFY(page.contains("<TD BGCOLOR=\"#FF0000\"><FONT CLASS=\"titletext\">Second</FONT></TD>\r\n"
-                          "    <TD BGCOLOR=\"#0000FF\"><FONT CLASS=\"infotext\"></FONT></TD>"));
+                          "    <TD BGCOLOR=\"#0000FF\"></TD>"));
     QVERIFY(page.contains("<TD BGCOLOR=\"#FF0000\"><FONT CLASS=\"columntext\">Author</FONT></TD>"));
 }
 
@@ -242,7 +248,36 @@ void TestHtmlOutput::fontTag()
     font.SetItalic(styled);
     font.SetUnderline(styled);
     QCOMPARE(font.CreateFontTag("a&b\r\nc"), expected);
-    QCOMPARE(HTMLFont::CreateHyperlink("a\"b"), QString("<A HREF=\"a&quot;b\">a&quot;b</A>"));
+}
+
+void TestHtmlOutput::hyperlink_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("blanks") << "  "
+                            << "";
+    QTest::newRow("web address") << "http://x.org/?a=1&b=2"
+                                 << "<A HREF=\"http://x.org/?a=1&amp;b=2\">http://x.org/?a=1&amp;b=2</A>";
+    // The link opens what the cell opens in the program; what a URI cannot hold is %-escaped.
+    QTest::newRow("no protocol") << "www.x.org/a b"
+                                 << "<A HREF=\"http://www.x.org/a%20b\">www.x.org/a b</A>";
+    QTest::newRow("e-mail") << "me@x.org"
+                            << "<A HREF=\"mailto:me@x.org\">me@x.org</A>";
+    QTest::newRow("file") << "/home/me/\u00e9.pdf"
+                          << "<A HREF=\"/home/me/%C3%A9.pdf\">/home/me/&#233;.pdf</A>";
+    QTest::newRow("quote") << "a\"b"
+                           << "<A HREF=\"http://a%22b\">a&quot;b</A>";
+    QTest::newRow("control character") << "x\x01y.org"
+                                       << "<A HREF=\"http://xy.org\">xy.org</A>";
+}
+
+void TestHtmlOutput::hyperlink()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QCOMPARE(HTMLFont::CreateHyperlink(text), expected);
 }
 
 QTEST_GUILESS_MAIN(TestHtmlOutput)
