@@ -5,7 +5,7 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 packages=(cmake g++ make qt6-base-dev qt6-base-dev-tools libgl-dev libsqlite3-dev sqlite3 shared-mime-info desktop-file-utils
-  clang-format ccache tidy)
+  clang-format ccache tidy pkg-config libsodium-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -2,6 +2,7 @@
 
 #include "app/frmMain.h"
 #include "app/frmMessage.h"
+#include "app/frmPassword.h"
 #include "app/frmProgress.h"
 
 #include <QApplication>
@@ -61,8 +62,5 @@ bool GuiUserInterface::CancelRequested()
 
 bool GuiUserInterface::VerifyPassword()
 {
-    // Catalogs are protected through the password dialog, which arrives with password protection itself;
-    // until then a protected catalog is refused rather than opened unchecked.
-    frmMessage::ShowMessage(QStringLiteral("Invalid password on password protected data."), m_main);
-    return false;
+    return frmPassword::LoadPassword(PasswordProtection::Verify, m_main);
 }

@@ -116,16 +116,19 @@ void clsCatalog::OpenCatalog(clsFile file, Database::OpenMode mode)
                                                          QStringLiteral("The settings could not be written.")});
     }
     // Read-only, what is missing now stays missing; otherwise the upgrade below adds what older catalogs lack.
-    if (readOnly)
+    // An older catalog lacks tables by its layout, not by damage: it is refused for what it needs.
+    if (readOnly) {
+        if (modDBOperations::ItemExists(m_database->TableNames(), QStringLiteral("Catalog")) &&
+            Setting(DataVersion).toInt() < CurrentDataVersion)
+            return RefuseOpen(file.Path(), NeedsUpgrade());
         if (const DbError missing = MissingTables(); !missing.ok())
             return RefuseOpen(file.Path(), missing);
+    }
     SetLoaded(true);
 
     if (Setting(DataVersion).toInt() < CurrentDataVersion) {
         if (readOnly)
-            return RefuseOpen(file.Path(),
-                              {DbErrorNumber::CannotOpenFile,
-                               QStringLiteral("The catalog needs to be upgraded; open it in Kestrowan first.")});
+            return RefuseOpen(file.Path(), NeedsUpgrade());
         Ui().ShowMessage(QStringLiteral("This catalog needs to be upgraded to a newer version to support additional "
                                         "features of the software."));
         Ui().ProcessEvents();
@@ -179,6 +182,12 @@ bool clsCatalog::OpenStartupCatalog(const QString& path)
     }
     OpenCatalog(file);
     return m_loaded;
+}
+
+DbError clsCatalog::NeedsUpgrade()
+{
+    return {DbErrorNumber::CannotOpenFile,
+            QStringLiteral("The catalog needs to be upgraded; open it in Kestrowan first.")};
 }
 
 void clsCatalog::RefuseOpen(const QString& path, const DbError& error)

@@ -108,6 +108,7 @@ private:
     void EnsureSettingsRow();
     // Error 3049 naming the system tables and category tables the file lacks; none when it has them all.
     DbError MissingTables() const;
+    static DbError NeedsUpgrade();
     // Shows why the catalog did not open, remembers it and closes what was opened.
     void RefuseOpen(const QString& path, const DbError& error);
 

@@ -6,6 +6,7 @@
 #include "app/frmInfo.h"
 #include "app/frmMessage.h"
 #include "app/frmOpen.h"
+#include "app/frmPassword.h"
 #include "controls/IconLibrary.h"
 #include "controls/ShellOpen.h"
 #include "controls/WindowHelpers.h"
@@ -21,6 +22,7 @@
 #include "platform/UserInterface.h"
 #include "platform/UserSettings.h"
 #include "storage/modDBOperations.h"
+#include "tools/frmTools.h"
 #include "tree/ctlSubjectView.h"
 
 #include <QAction>
@@ -224,12 +226,14 @@ void frmMain::BuildMenus()
     connect(AddCommand(m_utilitiesMenu, QStringLiteral("Search and Replace..."), QStringLiteral("Search and Replace")),
             &QAction::triggered, this, [this] { NotAvailableYet(QStringLiteral("Search and replace")); });
     connect(AddCommand(m_utilitiesMenu, QStringLiteral("&Dewey Decimal..."), QStringLiteral("Dewey")),
-            &QAction::triggered, this, [this] { NotAvailableYet(QStringLiteral("The Dewey decimal tool")); });
+            &QAction::triggered, this, [this] { frmTools::ShowTools(this); });
     m_utilitiesMenu->addSeparator();
     QAction* password = AddCommand(m_utilitiesMenu, QStringLiteral("Set &Password"), QStringLiteral("Password"));
     password->setObjectName(QStringLiteral("Password"));
     password->setData(QStringLiteral("2"));
-    connect(password, &QAction::triggered, this, [this] { NotAvailableYet(QStringLiteral("Password protection")); });
+    connect(password, &QAction::triggered, this, [this, password] {
+        frmPassword::LoadPassword(static_cast<PasswordProtection::Mode>(password->data().toInt()), this);
+    });
     m_catalogMenu->addSeparator();
     connect(AddCommand(m_catalogMenu, QStringLiteral("E&xit"), QStringLiteral("Exit")), &QAction::triggered, this,
             &QWidget::close);

@@ -48,3 +48,5 @@ const std::vector<CliCommand>& CatalogCommands();
 const std::vector<CliCommand>& ModelCommands();
 // The delimited text import and export.
 const std::vector<CliCommand>& ExchangeCommands();
+// The commands that need no catalog: the Dewey decimal lookup.
+const std::vector<CliCommand>& ToolCommands();

@@ -1,5 +1,8 @@
 #include "cli/CliUserInterface.h"
 
+#include "app/PasswordProtection.h"
+#include "app/clsCatalog.h"
+
 int CliUserInterface::ShowMessage(const QString& message, int type, const QString&, const QString&, bool)
 {
     m_err << message.trimmed() << Qt::endl;
@@ -9,8 +12,17 @@ int CliUserInterface::ShowMessage(const QString& message, int type, const QStrin
 
 bool CliUserInterface::VerifyPassword()
 {
-    m_err << "This catalog is password protected; open it in Kestrowan to enter the user name and password."
-          << Qt::endl;
-    m_reported = true;
-    return false;
+    if (!m_hasCredentials) {
+        m_err << "This catalog is password protected: give the user name with --user NAME and the password on "
+                 "standard input with --password-stdin."
+              << Qt::endl;
+        m_reported = true;
+        return false;
+    }
+    const PasswordProtection::Step step = PasswordProtection::VerifyProtection(Catalog(), m_userName, m_password);
+    if (!step.done) {
+        m_err << step.message << Qt::endl;
+        m_reported = true;
+    }
+    return step.done;
 }

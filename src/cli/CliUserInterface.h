@@ -17,7 +17,14 @@ public:
     void ProgressShow(const QString&, int) override {}
     void ProgressStep() override {}
     void ProgressClose() override {}
+    // Without credentials a protected catalog is refused with how to give them; with them, they are checked.
     bool VerifyPassword() override;
+    void SetCredentials(const QString& userName, const QString& password)
+    {
+        m_userName = userName;
+        m_password = password;
+        m_hasCredentials = true;
+    }
 
     // Whether anything was reported, so a command can tell a refusal it was already told about.
     bool reported() const { return m_reported; }
@@ -25,4 +32,7 @@ public:
 private:
     QTextStream& m_err;
     bool m_reported = false;
+    bool m_hasCredentials = false;
+    QString m_userName;
+    QString m_password;
 };

@@ -8,5 +8,6 @@ int main(int argc, char* argv[])
     QCoreApplication::setApplicationName(QStringLiteral("Kestrowan"));
     QTextStream out(stdout);
     QTextStream err(stderr);
-    return RunCli(app.arguments().mid(1), out, err);
+    QTextStream in(stdin);
+    return RunCli(app.arguments().mid(1), out, err, {}, &in);
 }

@@ -3,14 +3,18 @@
 #include "app/GuiUserInterface.h"
 #include "app/frmMain.h"
 #include "app/frmMessage.h"
+#include "app/frmPassword.h"
 #include "app/frmProgress.h"
 #include "platform/UserSettings.h"
+#include "tools/frmTools.h"
 
 #include <QAction>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QSettings>
 #include <QSplitter>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
@@ -33,6 +37,7 @@ private Q_SLOTS:
     void closeButtonHidesTheEditorPane();
     void commandsFollowTheCatalogState();
     void menusHaveTheirEntries();
+    void utilitiesShowTheDeweyToolAndThePasswordDialog();
     void progressWindowCancelStopsAStatement();
     void enterNeverAnswersYes_data();
     void menuButtonsAreFlatOnceTheirMenuCloses();
@@ -210,6 +215,37 @@ void TestFrmMain::commandsFollowTheCatalogState()
     QCOMPARE(window.windowTitle(), QString("Kestrowan")); // the closed catalog's texts are gone
     for (const char* caption : {"Open", "Exit", "Dewey Decimal...", "Contents", "About"})
         QVERIFY2(window.Command(caption)->isEnabled(), caption);
+}
+
+void TestFrmMain::utilitiesShowTheDeweyToolAndThePasswordDialog()
+{
+    CatalogFixture fx;
+    frmMain window;
+    window.Command("Dewey Decimal...")->trigger();
+    window.Command("Dewey Decimal...")->trigger();
+    QCOMPARE(window.findChildren<frmTools*>().size(), 1);
+    QVERIFY(window.findChild<frmTools*>()->isVisible());
+
+    QVERIFY(fx.OpenNew());
+    QString caption;
+    // The entry's mode decides the dialog: a catalog without protection gets the set mode.
+    QTimer::singleShot(0, [&caption] {
+        auto* dialog = qobject_cast<frmPassword*>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        caption = dialog->windowTitle();
+        dialog->TextOne()->setText("reader");
+        dialog->TextTwo()->setText("s3cret");
+        dialog->TextThree()->setText("s3cret");
+        frmMessage::QueueAnswerForTesting(1);
+        for (QPushButton* button : dialog->findChildren<QPushButton*>())
+            if (button->text() == "&OK")
+                button->click();
+    });
+    window.Command("Password")->trigger();
+    QCOMPARE(caption, QString("Set Password Protection"));
+    QCOMPARE(Catalog().Setting(clsCatalog::PasswordProtected), QString("True"));
+    // The entry keeps its caption until the catalog is opened again.
+    QCOMPARE(window.Command("Password")->text(), QString("Set &Password"));
 }
 
 void TestFrmMain::menusHaveTheirEntries()

@@ -295,8 +295,9 @@ void TestCreation::upgradeThatCannotRecordTheNewVersionSaysSo()
     }
     Catalog().OpenCatalog(clsFile(file));
     QVERIFY(!Catalog().Loaded());
-    QVERIFY2(fx.ui.messages.last().startsWith("The catalog could not be upgraded: "),
-             qPrintable(fx.ui.messages.last()));
+    QVERIFY2(
+        fx.ui.messages.last().startsWith("The catalog could not be upgraded, and the file has been left as it was."),
+        qPrintable(fx.ui.messages.last()));
 }
 
 QTEST_GUILESS_MAIN(TestCreation)

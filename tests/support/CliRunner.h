@@ -1,6 +1,7 @@
 #pragma once
 #include "cli/CliCommands.h"
 
+#include <QIODevice>
 #include <QString>
 #include <QStringList>
 #include <QTextStream>
@@ -12,11 +13,12 @@ struct CliRun {
     QString err;
 };
 
-inline CliRun RunCliCommand(const QStringList& args, Database::Clock clock = {})
+// input is what standard input holds.
+inline CliRun RunCliCommand(const QStringList& args, Database::Clock clock = {}, QString input = {})
 {
     CliRun run;
-    QTextStream outStream(&run.out), errStream(&run.err);
-    run.code = RunCli(args, outStream, errStream, std::move(clock));
+    QTextStream outStream(&run.out), errStream(&run.err), inStream(&input, QIODevice::ReadOnly);
+    run.code = RunCli(args, outStream, errStream, std::move(clock), &inStream);
     outStream.flush();
     errStream.flush();
     return run;
