@@ -29,6 +29,11 @@ struct CliContext {
     int PrintRows(Recordset& rows, const QStringList& header);
 };
 
+class Category;
+// A category of the open catalog by its ID or, failing that, by its name (letter case ignored); nullptr after
+// saying that there is none.
+Category* FindCategory(CliContext& c, const QString& text);
+
 struct CliCommand {
     const char* name;
     int minimumArguments; // counting the command name
@@ -40,3 +45,5 @@ struct CliCommand {
 const std::vector<CliCommand>& CatalogCommands();
 // The commands on categories, columns, subjects and queries.
 const std::vector<CliCommand>& ModelCommands();
+// The commands on category templates.
+const std::vector<CliCommand>& TemplateCommands();

@@ -8,7 +8,7 @@ namespace
 QString Usage()
 {
     QString text = QStringLiteral("Usage: kestrowan-cli COMMAND PATH [ARGUMENTS]\n\nCommands:\n");
-    for (const auto* list : {&CatalogCommands(), &ModelCommands()})
+    for (const auto* list : {&CatalogCommands(), &ModelCommands(), &TemplateCommands()})
         for (const CliCommand& command : *list)
             text += QStringLiteral("  ") +
                     QString::fromUtf8(command.usage).replace(QLatin1String("\n"), QLatin1String("\n  ")) +
@@ -19,7 +19,7 @@ QString Usage()
 
 const CliCommand* Find(const QString& name)
 {
-    for (const auto* list : {&CatalogCommands(), &ModelCommands()})
+    for (const auto* list : {&CatalogCommands(), &ModelCommands(), &TemplateCommands()})
         for (const CliCommand& command : *list)
             if (name == QLatin1String(command.name))
                 return &command;
