@@ -25,10 +25,6 @@ int ExportTemplate(Context& c)
     Category* category = FindCategory(c, c.args.value(2));
     if (!category)
         return 1;
-    if (category->CType() != Category::Ordinary)
-        return c.Fail(QStringLiteral("The '%1' category is built into every catalog and cannot be written as a "
-                                     "template.")
-                          .arg(category->Name()));
     if (DbError error = category->Export(file); !error.ok())
         return c.Fail(QStringLiteral("The template '%1' could not be written: %2").arg(file, error.message));
     return 0;

@@ -139,6 +139,11 @@ DbError Write(Category& category, const QString& path)
 {
     if (!category.database())
         return {DbErrorNumber::NotOpen, QStringLiteral("The category belongs to no open catalog.")};
+    // A template of a built-in category would offer nothing: only ordinary categories are listed.
+    if (category.CType() != Category::Ordinary)
+        return {DbErrorNumber::DataTypeMismatch,
+                QStringLiteral("The '%1' category is built into every catalog and cannot be written as a template.")
+                    .arg(category.Name())};
     SafeFile::RemoveLeftovers(path, QStringLiteral("template"));
     const Result<QString> working = SafeFile::CreateBeside(path, QStringLiteral("template"));
     if (!working)

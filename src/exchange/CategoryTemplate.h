@@ -42,6 +42,7 @@ Result<QList<Entry>> ReadFile(const QString& path);
 QList<Entry> List(DbError* error = nullptr);
 
 // Writes the category as a template file at path, replacing what is there only once the new file is whole.
+// Only ordinary categories: the People and Relational categories are in every catalog already.
 DbError Write(Category& category, const QString& path);
 
 // Copies the template's category into the category to, in to's own catalog file: with useAll also its name

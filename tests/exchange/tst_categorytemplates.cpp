@@ -196,7 +196,12 @@ void TestCategoryTemplates::listingOffersOrdinaryCategoriesOfEveryFolder()
     Category* films = m_fx->AddCategory("Films");
     QVERIFY(films && films->Export(m_fx->path("own/Films.kpf")).ok());
     // A People category in a template file is not offered, nor is anything of a file that is no catalog.
-    QVERIFY(Catalog().categories().PeopleCategory()->Export(m_fx->path("own/People.kpf")).ok());
+    QVERIFY(!Catalog().categories().PeopleCategory()->Export(m_fx->path("own/People.kpf")).ok());
+    QVERIFY(films->Export(m_fx->path("own/People.kpf")).ok());
+    {
+        Result<std::unique_ptr<Database>> people = Database::Open(m_fx->path("own/People.kpf"));
+        QVERIFY(people && people.value()->Execute("UPDATE [Categories] SET [Type] = 1"));
+    }
     QFile junk(m_fx->path("own/Junk.kpf"));
     QVERIFY(junk.open(QIODevice::WriteOnly) && junk.write("not a catalog") > 0);
     junk.close();
