@@ -82,7 +82,7 @@ void ctlColumnEditor::RefreshCategoryColumns()
 
 bool ctlColumnEditor::Update()
 {
-    return !m_grid->IsEditing() || m_grid->CommitPendingEdit();
+    return m_grid->CommitPendingEdit();
 }
 
 clsColumn* ctlColumnEditor::ColumnOfRow(int row) const

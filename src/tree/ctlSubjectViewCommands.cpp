@@ -6,6 +6,7 @@
 #include "exchange/CategoryTemplate.h"
 #include "model/Categories.h"
 #include "model/Category.h"
+#include "model/frmCategory.h"
 #include "model/frmNewCategory.h"
 #include "platform/UserInterface.h"
 #include "tree/SubjectTree.h"
@@ -52,8 +53,12 @@ void ctlSubjectView::Properties()
 {
     if (!m_selected)
         return;
-    NotAvailableYet(m_selected->IsCategory() ? QStringLiteral("The category properties dialog")
-                                             : QStringLiteral("The subject properties dialog"));
+    if (!m_selected->IsCategory()) {
+        NotAvailableYet(QStringLiteral("The subject properties dialog"));
+        return;
+    }
+    if (Category* category = m_selected->category())
+        frmCategory::OpenProperties(*category, window(), this);
 }
 
 void ctlSubjectView::DeleteSelected()
