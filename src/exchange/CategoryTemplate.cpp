@@ -5,6 +5,7 @@
 #include "platform/SafeFile.h"
 #include "storage/CategoryCopy.h"
 #include "storage/modDBCreation.h"
+#include "storage/modDBOperations.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -58,6 +59,16 @@ DbError BuildTemplate(Category& source, const QString& path)
                                         .arg(QString::fromUtf8(sqlite3_errmsg(db.handle())))};
     db.Close();
     return error;
+}
+
+bool NameTaken(Database& db, QString name, int exceptId)
+{
+    name.replace(QLatin1Char('\''), QLatin1String("''"));
+    return modDBOperations::QueryCount(
+               QStringLiteral("SELECT COUNT(*) FROM [Categories] WHERE [ID] <> %1 AND [Name] = '%2'")
+                   .arg(exceptId)
+                   .arg(name),
+               &db) > 0;
 }
 
 } // namespace
@@ -202,6 +213,17 @@ DbError CreateCatalog(const QString& path, const QList<Entry>& templates,
             if (!id)
                 return {id.error().number,
                         QStringLiteral("The template '%1' could not be added: %2").arg(entry.name, id.error().message)};
+            // Two templates of the same name (the user's own and one that came with the program) make two
+            // categories a person can tell apart.
+            QString name = entry.name;
+            for (int n = 2; NameTaken(db, name, *id); ++n)
+                name = entry.name + QLatin1Char(' ') + QString::number(n);
+            if (name != entry.name) {
+                Category made(*id, &db);
+                made.LoadValues();
+                if (DbError error = made.SetName(name); !error.ok())
+                    return error;
+            }
         }
         return {};
     });

@@ -34,7 +34,8 @@ frmCategory::frmCategory(QWidget* owner) : QDialog(owner)
                                 this);
     });
     WindowHelpers::ApplyFont(this);
-    resize(420, 320);
+    // Wide enough for the card's longest caption, which the card keeps below half its width.
+    resize(720, 330);
 }
 
 void frmCategory::done(int result)

@@ -14,6 +14,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 bool frmColumnManager::ManageColumns(Category* category, QWidget* mainWindow)
 {
     const QList<QWidget*> others = WindowHelpers::SecondaryWindows(mainWindow);
@@ -71,7 +73,8 @@ frmColumnManager::frmColumnManager(QWidget* owner) : QDialog(owner)
         Command(QStringLiteral("Move Down"))->setEnabled(down);
     });
     WindowHelpers::ApplyFont(this);
-    resize(420, 520);
+    // Wide enough for the whole toolbar, the category list included.
+    resize(std::max(460, m_toolbar->sizeHint().width() + 24), 520);
 }
 
 QAction* frmColumnManager::Command(const QString& key) const

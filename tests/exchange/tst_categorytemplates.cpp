@@ -230,14 +230,15 @@ void TestCategoryTemplates::newCatalogWithTwoTemplates()
     QStringList told;
     const QString path = m_fx->path("new.kst");
     const DbError created = CategoryTemplate::CreateCatalog(
-        path, {filmsEntry, books}, [&told](const CategoryTemplate::Entry& entry) { told << entry.name; });
+        path, {filmsEntry, books, filmsEntry}, [&told](const CategoryTemplate::Entry& entry) { told << entry.name; });
     QVERIFY2(created.ok(), qPrintable(created.message));
-    QCOMPARE(told, QStringList({"Films", "Books"}));
+    QCOMPARE(told, QStringList({"Films", "Books", "Films"}));
 
     Catalog().OpenCatalog(clsFile(path));
     QVERIFY(Catalog().Loaded());
     QCOMPARE(m_fx->Column("SELECT [ID] & ' ' & [Name] & ' ' & [TitleColumn] FROM [Categories] ORDER BY [ID]"),
-             QStringList({"1 Relational Title", "2 People Name", "3 Films Film Title", "4 Books Title"}));
+             QStringList({"1 Relational Title", "2 People Name", "3 Films Film Title", "4 Books Title",
+                          "5 Films 2 Film Title"}));
     QVERIFY(Catalog().categories().Item(3)->Columns().Item("Director"));
     QCOMPARE(Catalog().categories().Item(3)->Columns().Item("Director")->ColumnType(), 2);
     QVERIFY(Catalog().categories().Item(4)->Columns().Item("Cover"));
