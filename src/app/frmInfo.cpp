@@ -4,7 +4,8 @@
 #include "app/frmMain.h"
 #include "app/frmMessage.h"
 #include "controls/WindowHelpers.h"
-#include "platform/UserInterface.h"
+#include "model/Category.h"
+#include "model/frmCategory.h"
 #include "platform/UserSettings.h"
 #include "publish/clsHTMLOutput.h"
 
@@ -97,8 +98,10 @@ frmInfo::frmInfo(frmMain* mainWindow, QWidget* owner)
     layout->addWidget(buttons);
 
     WindowHelpers::ApplyFont(this);
-    for (const auto& category : Catalog().categories())
-        m_categories->addItem(category->Name());
+    for (const auto& category : Catalog().categories()) {
+        auto* entry = new QListWidgetItem(category->Name(), m_categories);
+        entry->setData(Qt::UserRole, category->ID());
+    }
     FillStatistics();
     LoadValues();
     m_loading = false;
@@ -140,9 +143,13 @@ QWidget* frmInfo::BuildGeneralTab()
     row->addWidget(m_categories);
     auto* properties = new QPushButton(QStringLiteral("Properties"));
     properties->setObjectName(QStringLiteral("Properties"));
-    connect(properties, &QPushButton::clicked, this, [] {
-        Ui().ShowMessage(
-            QStringLiteral("The category properties dialog is not available yet in this version of Kestrowan."));
+    connect(properties, &QPushButton::clicked, this, [this] {
+        QListWidgetItem* entry = m_categories->currentItem();
+        Category* category = entry ? Catalog().categories().Item(entry->data(Qt::UserRole).toInt()) : nullptr;
+        if (!category)
+            return;
+        frmCategory::OpenProperties(*category, parentWidget() ? parentWidget()->window() : this);
+        entry->setText(category->Name());
     });
     row->addWidget(properties, 0, Qt::AlignTop);
     layout->addLayout(row);

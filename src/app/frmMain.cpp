@@ -589,16 +589,7 @@ void frmMain::SetRepairCommandEnabled(bool enabled)
 
 void frmMain::UnloadSecondaryForms()
 {
-    // Most recently opened first; the main window stays.
-    const QWidgetList windows = QApplication::topLevelWidgets();
-    for (auto it = windows.crbegin(); it != windows.crend(); ++it) {
-        QWidget* window = *it;
-        if (window == this || !window->isWindow() || qobject_cast<QMenu*>(window) || !window->isVisible())
-            continue;
-        if (auto* dialog = qobject_cast<QDialog*>(window))
-            dialog->reject();
-        window->close();
-    }
+    WindowHelpers::CloseWindows(WindowHelpers::SecondaryWindows(this));
 }
 
 void frmMain::ClearTexts()

@@ -8,17 +8,15 @@
 #include "controls/ShellOpen.h"
 #include "controls/WindowHelpers.h"
 #include "controls/clsCommonDialog.h"
+#include "exchange/ctlPluginSelect.h"
 #include "platform/UserInterface.h"
-#include "storage/modDBCreation.h"
 
 #include <QDialogButtonBox>
 #include <QDir>
-#include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace
@@ -49,11 +47,8 @@ frmOpen::frmOpen(QWidget* owner) : QDialog(owner)
 
     auto* newPage = new QWidget;
     auto* newLayout = new QVBoxLayout(newPage);
-    m_plugins = new QTreeWidget(newPage);
+    m_plugins = new ctlPluginSelect(newPage);
     m_plugins->setObjectName(QStringLiteral("Plugins"));
-    m_plugins->setHeaderLabels({QStringLiteral("Category templates")});
-    m_plugins->setRootIsDecorated(false);
-    m_plugins->header()->setStretchLastSection(true);
     newLayout->addWidget(m_plugins, 1);
     m_hyper = new QLabel(
         QStringLiteral("<a href=\"%1\">Download More Categories!</a>").arg(ProgramInfo::TemplatesPage()), newPage);
@@ -102,8 +97,8 @@ void frmOpen::TabChanged(int index)
 {
     m_hyper->setVisible(index == 1);
     if (index == 1 && !m_pluginsFilled) {
-        // Category templates join the list once the template support is in place; the list is filled once.
         m_pluginsFilled = true;
+        m_plugins->Refresh();
     }
 }
 
@@ -167,15 +162,19 @@ void frmOpen::CreateNewCatalog()
         // An empty file of that name (a zero-length file counts as absent) is replaced by the new catalog.
         if (QFileInfo(file.Path()).exists() && QFileInfo(file.Path()).size() == 0)
             QFile::remove(file.Path());
-        if (DbError error = modDBCreation::CreateCatalogFile(file.Path()); !error.ok()) {
-            m_status->hide();
+        // One category per ticked template; the catalog appears whole, or not at all.
+        const DbError error = CategoryTemplate::CreateCatalog(
+            file.Path(), m_plugins->CheckedEntries(), [this](const CategoryTemplate::Entry& entry) {
+                m_status->setText(QStringLiteral("Creating ") + entry.name + QStringLiteral("..."));
+                Ui().ProcessEvents();
+            });
+        m_status->hide();
+        if (!error.ok()) {
             m_hyper->show();
             frmMessage::ShowMessage(
                 QStringLiteral("The catalog '%1' could not be created.\n\n%2").arg(file.Path(), error.message), this);
             return;
         }
-        // Templates chosen on this page are imported here, into the new file, once template support exists.
-        m_status->hide();
     }
     accept();
     Ui().ProcessEvents();

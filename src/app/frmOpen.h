@@ -5,7 +5,7 @@ class QLabel;
 class QListWidget;
 class QListWidgetItem;
 class QTabWidget;
-class QTreeWidget;
+class ctlPluginSelect;
 
 // The open dialog: open a catalog of the last folder (or any other through "More Files..."), or create a
 // new one, optionally with categories from templates.
@@ -18,7 +18,7 @@ public:
 
     QTabWidget* TabStrip() const { return m_tabs; }
     QListWidget* FileListView() const { return m_files; }
-    QTreeWidget* Plugins() const { return m_plugins; }
+    ctlPluginSelect* Plugins() const { return m_plugins; }
     // The folder whose catalogs are listed: the last folder, or the current one when that is gone.
     QString ListedFolder() const { return m_folder; }
 
@@ -37,7 +37,7 @@ private:
 
     QTabWidget* m_tabs;
     QListWidget* m_files;
-    QTreeWidget* m_plugins;
+    ctlPluginSelect* m_plugins;
     QLabel* m_hyper;
     QLabel* m_status;
     QString m_folder;

@@ -31,6 +31,11 @@ struct CliContext {
     int PrintRows(Recordset& rows, const QStringList& header);
 };
 
+class Category;
+// A category of the open catalog by its ID or, failing that, by its name (letter case ignored); nullptr after
+// saying that there is none.
+Category* FindCategory(CliContext& c, const QString& text);
+
 struct CliCommand {
     const char* name;
     int minimumArguments; // counting the command name
@@ -50,3 +55,5 @@ const std::vector<CliCommand>& ModelCommands();
 const std::vector<CliCommand>& ExchangeCommands();
 // The commands that need no catalog: the Dewey decimal lookup.
 const std::vector<CliCommand>& ToolCommands();
+// The commands on category templates.
+const std::vector<CliCommand>& TemplateCommands();

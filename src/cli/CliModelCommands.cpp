@@ -1,6 +1,7 @@
 #include "cli/CliCommand.h"
 
 #include "app/clsCatalog.h"
+#include "exchange/CategoryTemplate.h"
 #include "model/Category.h"
 #include "model/Subject.h"
 #include "model/clsColumn.h"
@@ -65,9 +66,30 @@ bool TableHasField(const Category& category, const QString& name, QString* realN
 
 int AddCategory(Context& c)
 {
-    const QString name = c.args.value(2);
-    const QString title = c.args.size() > 3 ? c.args.value(3) : QStringLiteral("Title");
-    if (!c.OpenCatalog(c.args.value(1)))
+    QStringList args = c.args;
+    QString templateFile;
+    if (const qsizetype option = args.indexOf(QStringLiteral("--template")); option >= 0) {
+        templateFile = args.value(option + 1);
+        args.remove(option, qMin<qsizetype>(2, args.size() - option));
+        if (templateFile.isEmpty())
+            return c.Fail(QStringLiteral("--template needs a template file."));
+    }
+    const QString name = args.value(2);
+    const QString title = args.size() > 3 ? args.value(3) : QStringLiteral("Title");
+    if (args.size() < 3)
+        return c.Fail(QStringLiteral("Missing arguments for 'add-category'."));
+    // The template is read first: a file that offers nothing changes nothing.
+    CategoryTemplate::Entry entry;
+    if (!templateFile.isEmpty()) {
+        const Result<QList<CategoryTemplate::Entry>> offered = CategoryTemplate::ReadFile(templateFile);
+        if (!offered)
+            return c.Fail(
+                QStringLiteral("The template '%1' could not be read: %2").arg(templateFile, offered.error().message));
+        if (offered->isEmpty())
+            return c.Fail(QStringLiteral("The file '%1' holds no category template.").arg(templateFile));
+        entry = offered->first();
+    }
+    if (!c.OpenCatalog(args.value(1)))
         return 1;
     if (name.trimmed().isEmpty())
         return c.Fail(QStringLiteral("Please enter a value for the category's name."));
@@ -84,7 +106,9 @@ int AddCategory(Context& c)
         return c.Fail(QStringLiteral("'%1' is the name of a field every category keeps for itself; please choose a "
                                      "different name for the title column.")
                           .arg(title));
-    const Result<int> id = modDBCreation::CreateCategory(*Catalog().database(), name, title, Category::Ordinary);
+    const Result<int> id = templateFile.isEmpty()
+                               ? modDBCreation::CreateCategory(*Catalog().database(), name, title, Category::Ordinary)
+                               : CategoryTemplate::CreateCategory(*Catalog().database(), name, title, entry, false);
     if (!id)
         return c.Fail(QStringLiteral("The category could not be created: %1").arg(id.error().message));
     Catalog().categories().Add(*id, Catalog().database());
@@ -354,8 +378,9 @@ const std::vector<CliCommand>& ModelCommands()
 {
     static const std::vector<CliCommand> commands = {
         {"add-category", 3, AddCategory,
-         "add-category PATH NAME [TITLE-COLUMN]\n"
-         "                        add a category (title column \"Title\" unless given); prints its ID"},
+         "add-category PATH NAME [TITLE-COLUMN] [--template FILE.kpf]\n"
+         "                        add a category (title column \"Title\" unless given), with the pictures,\n"
+         "                        description, subjects and columns of the template; prints its ID"},
         {"add-column", 5, AddColumn,
          "add-column PATH CATEGORY NAME TYPE\n"
          "                        add a column; TYPE is a code 1-13 or a type name (Plain Text, People,\n"

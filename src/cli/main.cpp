@@ -6,6 +6,8 @@ int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Kestrowan"));
+    // As the program names itself, so that both find the user's own template folder in the same place.
+    QCoreApplication::setOrganizationName(QStringLiteral("Kestrowan"));
     QTextStream out(stdout);
     QTextStream err(stderr);
     QTextStream in(stdin);

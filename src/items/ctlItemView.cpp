@@ -401,11 +401,17 @@ void ctlItemView::BuildColumns(Category& category)
 
     // Stored positions count from the title column, so nothing can be placed before it.
     const int titlePos = TitleFieldPos();
+    // Placed from the left, so each column's move leaves the ones placed before it where they are.
+    std::vector<const clsColumn*> placed;
+    for (const auto& column : columns)
+        if (column->Position() > 0)
+            placed.push_back(column.get());
+    std::stable_sort(placed.begin(), placed.end(),
+                     [](const clsColumn* a, const clsColumn* b) { return a->Position() < b->Position(); });
     if (titlePos > 0)
-        for (const auto& column : columns)
-            if (column->Position() > 0)
-                if (GridColumn* grid = m_grid->ColumnByKey(column->Name()); grid && grid->DataField() != "TreeID")
-                    grid->SetPosition(std::min(titlePos + column->Position(), m_grid->ColumnCount()));
+        for (const clsColumn* column : placed)
+            if (GridColumn* grid = m_grid->ColumnByKey(column->Name()); grid && grid->DataField() != "TreeID")
+                grid->SetPosition(std::min(titlePos + column->Position(), m_grid->ColumnCount()));
 }
 
 void ctlItemView::FillSubjectList()

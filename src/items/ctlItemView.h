@@ -143,7 +143,6 @@ private:
     void UpdateMenuLayout();
     bool HasSelection() const;
     void OpenCurrentItem();
-    void NotAvailableYet(const QString& feature);
 
     // Commands on the grid's rows.
     // The IDs (and titles) of the selected rows that are items, group header rows left out.

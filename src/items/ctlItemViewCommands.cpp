@@ -18,6 +18,7 @@
 #include "model/Categories.h"
 #include "model/Category.h"
 #include "model/clsColumn.h"
+#include "model/frmColumnManager.h"
 #include "platform/Database.h"
 #include "platform/UserInterface.h"
 #include "publish/clsHTMLOutput.h"
@@ -474,11 +475,17 @@ void ctlItemView::Publish(int openType)
 
 void ctlItemView::ShowColumnManager()
 {
-    if (!m_subject)
-        return;
     if (m_grid->IsEditing())
         m_grid->CommitPendingEdit();
-    NotAvailableYet(QStringLiteral("The column manager"));
+    // No view holds the category's rows while its fields change; the view shows the new columns afterwards.
+    Category* category = m_subject ? m_subject->category() : nullptr;
+    const bool shown = m_subject.has_value();
+    Reset(true);
+    m_lastClickedId = 0;
+    Q_EMIT Click(0);
+    frmColumnManager::ManageColumns(category, window());
+    if (shown)
+        RefreshView();
 }
 
 void ctlItemView::GroupBy()

@@ -31,11 +31,6 @@ QAction* ctlItemView::MenuEntry(const QString& name) const
     return m_entries.value(name);
 }
 
-void ctlItemView::NotAvailableYet(const QString& feature)
-{
-    Ui().ShowMessage(QStringLiteral("%1 is not available yet in this version of Kestrowan.").arg(feature));
-}
-
 void ctlItemView::BuildMenu()
 {
     m_menu = new QMenu(QStringLiteral("Item View"), this);

@@ -1,6 +1,7 @@
 #include "model/Category.h"
 
 #include "app/clsCatalog.h"
+#include "exchange/CategoryTemplate.h"
 #include "model/Categories.h"
 #include "model/Subject.h"
 #include "platform/Database.h"
@@ -319,6 +320,11 @@ DbError Category::ResetColumns()
         if (DbError error = m_columns.SetCategory(this); !error.ok())
             return error;
     return m_columns.Reset();
+}
+
+DbError Category::Export(const QString& path)
+{
+    return CategoryTemplate::Write(*this, path);
 }
 
 QList<QPair<int, QString>> Category::FillListSubjects() const

@@ -90,6 +90,8 @@ public:
     DbError ResetColumns();
     // Empties the column collection so that it is read again on next use.
     void ForgetColumns() { m_columns.Clear(); }
+    // Writes the category as a category template file (its definition, subjects and columns, no items).
+    DbError Export(const QString& path);
     // The category's plain subjects by name, after an entry for no subject: (0, "").
     QList<QPair<int, QString>> FillListSubjects() const;
 

@@ -223,7 +223,7 @@ namespace
 {
 // Builds the whole catalog in a file no one else uses yet: tables, categories and the settings row in one
 // transaction, then compacted and stamped with that compaction.
-DbError BuildCatalog(const QString& path)
+DbError BuildCatalog(const QString& path, const std::function<DbError(Database&)>& fill)
 {
     Result<std::unique_ptr<Database>> created = Database::Create(path);
     if (!created)
@@ -259,6 +259,8 @@ DbError BuildCatalog(const QString& path)
         if (!row)
             error = row.error();
     }
+    if (error.ok() && fill)
+        error = fill(db);
     if (error.ok())
         error = transaction.Commit();
     if (error.ok() && sqlite3_exec(db.handle(), "VACUUM", nullptr, nullptr, nullptr) != SQLITE_OK)
@@ -269,7 +271,8 @@ DbError BuildCatalog(const QString& path)
 }
 } // namespace
 
-DbError CreateCatalogFile(const QString& path, const std::function<DbError()>& beforeRename)
+DbError CreateCatalogFile(const QString& path, const std::function<DbError()>& beforeRename,
+                          const std::function<DbError(Database&)>& fill)
 {
     if (QFileInfo::exists(path))
         return {DbErrorNumber::FileExists, QStringLiteral("The file '%1' already exists.").arg(path)};
@@ -277,7 +280,7 @@ DbError CreateCatalogFile(const QString& path, const std::function<DbError()>& b
     const Result<QString> working = SafeFile::CreateBeside(path, QStringLiteral("new"));
     if (!working)
         return working.error();
-    DbError error = BuildCatalog(*working);
+    DbError error = BuildCatalog(*working, fill);
     if (error.ok())
         error = SafeFile::GiveNewFilePermissions(*working);
     if (error.ok())

@@ -14,8 +14,10 @@ Result<int> CreateCategory(Database& db, const QString& name, const QString& tit
 // A complete new catalog at path: system tables, the Relational and People categories, compacted. It is built
 // under a hidden name beside path and renamed into place only when whole, so path holds a whole catalog or
 // nothing; refuses a path that exists, also one that appears meanwhile. beforeRename runs just before the
-// rename (an error stops the creation there).
-DbError CreateCatalogFile(const QString& path, const std::function<DbError()>& beforeRename = {});
+// rename (an error stops the creation there). fill runs inside the creation's transaction, after the system
+// tables and built-in categories are made (categories from templates, say): an error there makes nothing.
+DbError CreateCatalogFile(const QString& path, const std::function<DbError()>& beforeRename = {},
+                          const std::function<DbError(Database&)>& fill = {});
 
 DbError CreateCatalogTable(Database& db);
 DbError CreateCategoriesTable(Database& db);

@@ -112,11 +112,9 @@ void ctlSubjectView::BuildMenu()
         }));
     m_menu->addSeparator();
     entry(QStringLiteral("New Category Wizard"), QStringLiteral("&New Category Wizard..."),
-          QStringLiteral("Special Folder"), [this] { NotAvailableYet(QStringLiteral("The new category wizard")); });
-    entry(QStringLiteral("Create Plugin"), QStringLiteral("&Create Plugin"), QStringLiteral("Export"), [this] {
-        if (m_selected)
-            NotAvailableYet(QStringLiteral("Writing a category as a plugin file"));
-    });
+          QStringLiteral("Special Folder"), [this] { NewCategoryWizard(); });
+    entry(QStringLiteral("Create Plugin"), QStringLiteral("&Create Plugin"), QStringLiteral("Export"),
+          [this] { CreatePlugin(); });
     m_menu->addSeparator();
     entry(QStringLiteral("Add"), QStringLiteral("&Add"), QStringLiteral("New Subject"), [this] { Add(); });
     entry(QStringLiteral("Delete"), QStringLiteral("Delete"), QStringLiteral("Delete"), [this] { DeleteSelected(); });

@@ -138,6 +138,10 @@ private:
     void LayoutChildren();
     void BuildMenu();
     void NotAvailableYet(const QString& feature);
+    // The new-category wizard, modal over the main window.
+    void NewCategoryWizard();
+    // Writes the selected subject's category as a template file the person names.
+    void CreatePlugin();
 
     // Mouse, keyboard, editing and drag-and-drop events of the tree.
     void NodePressed(QTreeWidgetItem* node);

@@ -2,12 +2,16 @@
 
 #include "app/clsCatalog.h"
 #include "app/frmMessage.h"
+#include "controls/clsCommonDialog.h"
+#include "exchange/CategoryTemplate.h"
 #include "model/Categories.h"
 #include "model/Category.h"
+#include "model/frmCategory.h"
+#include "model/frmNewCategory.h"
 #include "platform/UserInterface.h"
 #include "tree/SubjectTree.h"
 
-// The subject view's commands: add, rename, properties, delete.
+// The subject view's commands: add, rename, properties, delete, the new-category wizard and templates.
 
 void ctlSubjectView::Add()
 {
@@ -49,8 +53,12 @@ void ctlSubjectView::Properties()
 {
     if (!m_selected)
         return;
-    NotAvailableYet(m_selected->IsCategory() ? QStringLiteral("The category properties dialog")
-                                             : QStringLiteral("The subject properties dialog"));
+    if (!m_selected->IsCategory()) {
+        NotAvailableYet(QStringLiteral("The subject properties dialog"));
+        return;
+    }
+    if (Category* category = m_selected->category())
+        frmCategory::OpenProperties(*category, window(), this);
 }
 
 void ctlSubjectView::DeleteSelected()
@@ -111,4 +119,40 @@ void ctlSubjectView::DeleteSelected()
         Remove(NodeKey(keys.at(i)));
     Remove(subject.NodeKey());
     SetSelected(parentKey);
+}
+
+void ctlSubjectView::NewCategoryWizard()
+{
+    if (!Catalog().Loaded())
+        return;
+    frmNewCategory wizard(window());
+    wizard.exec();
+}
+
+void ctlSubjectView::CreatePlugin()
+{
+    Category* category = m_selected ? m_selected->category() : nullptr;
+    if (!category)
+        return;
+    clsCommonDialog chooser;
+    chooser.DialogTitle = QStringLiteral("Choose a Filename for the Plugin...");
+    chooser.Filter = QStringLiteral("Plugin Files (*.kpf)|*.kpf");
+    chooser.DefaultExt = QStringLiteral("kpf");
+    chooser.InitDir = CategoryTemplate::UserFolder();
+    chooser.FileName = category->Name() + QStringLiteral(".kpf");
+    const clsFile file = chooser.ShowSave(window());
+    if (!file.Valid())
+        return;
+    DbError error;
+    {
+        BusyPointer busy;
+        error = category->Export(file.Path());
+    }
+    if (!error.ok())
+        frmMessage::ShowMessage(QStringLiteral("The plugin '%1' could not be written; nothing was changed.\n\nError "
+                                               "number %2: %3")
+                                    .arg(file.Path())
+                                    .arg(error.number)
+                                    .arg(error.message),
+                                window());
 }

@@ -252,9 +252,10 @@ void TestFrmInfo::categoriesAndTheirProperties()
     for (int row = 0; row < list->count(); ++row)
         shown << list->item(row)->text();
     QCOMPARE(shown, names);
+    // With no category chosen there is nothing to show.
     dialog.findChild<QPushButton*>("Properties")->click();
-    QCOMPARE(fx.ui.messages,
-             QStringList{"The category properties dialog is not available yet in this version of Kestrowan."});
+    QVERIFY(fx.ui.messages.isEmpty());
+    QVERIFY(QApplication::activeModalWidget() == nullptr);
 }
 
 void TestFrmInfo::menusOpenTheDialogOnTheirTab()

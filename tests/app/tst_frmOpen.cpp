@@ -3,6 +3,8 @@
 #include "app/frmMessage.h"
 #include "app/frmOpen.h"
 #include "controls/clsCommonDialog.h"
+#include "exchange/CategoryTemplate.h"
+#include "exchange/ctlPluginSelect.h"
 
 #include <QListWidget>
 #include <QPushButton>
@@ -25,6 +27,7 @@ private Q_SLOTS:
     void moreFilesCancelledClosesTheDialogOnly();
     void newCatalogAsksAgainForAnExistingName();
     void newCatalogCancelledKeepsTheDialogOpen();
+    void newCatalogWithTwoTemplatesTicked();
 
 private:
     static void Touch(const QString& path, const QByteArray& content = "x");
@@ -169,6 +172,34 @@ void TestFrmOpen::newCatalogCancelledKeepsTheDialogOpen()
     QTest::mouseClick(dialog.findChild<QPushButton*>("OK"), Qt::LeftButton);
     QVERIFY(dialog.isVisible());
     QVERIFY(!Catalog().Loaded());
+}
+
+void TestFrmOpen::newCatalogWithTwoTemplatesTicked()
+{
+    CatalogFixture fx;
+    QVERIFY(QDir(fx.dir.path()).mkdir("templates"));
+    QVERIFY(fx.OpenNew("Old.kst"));
+    for (const char* name : {"Wine", "Coins", "Films"}) {
+        const Result<int> id = modDBCreation::CreateCategory(fx.db(), name, "Label", 0);
+        QVERIFY(id);
+        QVERIFY(Catalog().categories().Add(*id, &fx.db())->Export(fx.path("templates/") + name + ".kpf").ok());
+    }
+    CategoryTemplate::SetFoldersForTesting({fx.path("templates")});
+    clsCommonDialog::QueueAnswerForTesting(fx.path("Cellar.kst"));
+    frmOpen dialog(nullptr);
+    dialog.show();
+    dialog.TabStrip()->setCurrentIndex(1);
+    QCOMPARE(dialog.Plugins()->PluginList().size(), 3); // by file name: Coins, Films, Wine
+    dialog.Plugins()->SetChecked(3, true);
+    dialog.Plugins()->SetChecked(1, true);
+    QTest::mouseClick(dialog.findChild<QPushButton*>("OK"), Qt::LeftButton);
+    CategoryTemplate::SetFoldersForTesting({});
+    QVERIFY(Catalog().Loaded());
+    QCOMPARE(Catalog().File.Path(), fx.path("Cellar.kst"));
+    QStringList names;
+    for (const auto& category : Catalog().categories())
+        names << QString::number(category->ID()) + " " + category->Name();
+    QCOMPARE(names, QStringList({"1 Relational", "2 People", "3 Coins", "4 Wine"}));
 }
 
 QTEST_MAIN(TestFrmOpen)

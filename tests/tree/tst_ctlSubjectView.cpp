@@ -6,6 +6,7 @@
 #include "model/Category.h"
 #include "model/Subject.h"
 #include "model/SubjectTreeBuilder.h"
+#include "model/frmNewCategory.h"
 #include "storage/modDBCreation.h"
 #include "storage/modDBOperations.h"
 #include "tree/ctlSubjectView.h"
@@ -17,6 +18,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -434,14 +436,21 @@ void TestCtlSubjectView::contextMenuOnRightButtonRelease()
                                    "&Delete \"Art\"", "Rena&me \"Art\"", "-", "&Properties"}));
     view->ContextMenu()->hide();
 
-    // Entries whose windows come later say so.
+    // A subject's properties dialog comes later and says so; the wizard opens over the main window.
     frmMessage::QueueAnswerForTesting(1);
     view->MenuEntry("Properties")->trigger();
-    frmMessage::QueueAnswerForTesting(1);
+    QCOMPARE(frmMessage::ShownMessagesForTesting().size(), 1);
+    QVERIFY(frmMessage::ShownMessagesForTesting().first().contains("not available yet"));
+    bool wizardShown = false;
+    QTimer::singleShot(0, this, [&wizardShown] {
+        if (auto* wizard = qobject_cast<frmNewCategory*>(QApplication::activeModalWidget())) {
+            wizardShown = true;
+            wizard->reject();
+        }
+    });
     view->MenuEntry("New Category Wizard")->trigger();
-    QCOMPARE(frmMessage::ShownMessagesForTesting().size(), 2);
-    for (const QString& message : frmMessage::ShownMessagesForTesting())
-        QVERIFY2(message.contains("not available yet"), qPrintable(message));
+    QVERIFY(wizardShown);
+    QCOMPARE(frmMessage::ShownMessagesForTesting().size(), 1);
 }
 
 void TestCtlSubjectView::addSubjectStartsEditingItsName_data()
