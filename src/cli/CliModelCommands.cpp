@@ -196,6 +196,13 @@ bool FindSubject(Context& c, const QString& key, bool treeOnly, Subject* subject
     return true;
 }
 
+// The catalog named by the first argument, opened read-only, and the subject named by the second.
+bool OpenSubjectToRead(Context& c, Subject* subject)
+{
+    return c.OpenCatalog(c.args.value(1), Database::OpenMode::ReadOnly) &&
+           FindSubject(c, c.args.value(2), false, subject);
+}
+
 int SetCriteria(Context& c)
 {
     if (!c.OpenCatalog(c.args.value(1)))
@@ -265,10 +272,8 @@ QString SubjectRowsSql(Context& c, Subject& subject, const QString& fields)
 
 int List(Context& c)
 {
-    if (!c.OpenCatalog(c.args.value(1), Database::OpenMode::ReadOnly))
-        return 1;
     Subject subject;
-    if (!FindSubject(c, c.args.value(2), false, &subject))
+    if (!OpenSubjectToRead(c, &subject))
         return 1;
     Category& category = *subject.category();
 
@@ -309,10 +314,8 @@ int Publish(Context& c)
             return c.Fail(QStringLiteral("Unknown option '%1': publish takes --layout 0|1|2 and -o FILE.").arg(option));
         }
     }
-    if (!c.OpenCatalog(c.args.value(1), Database::OpenMode::ReadOnly))
-        return 1;
     Subject subject;
-    if (!FindSubject(c, c.args.value(2), false, &subject))
+    if (!OpenSubjectToRead(c, &subject))
         return 1;
     Category& category = *subject.category();
     const QString sql = SubjectRowsSql(c, subject, QStringLiteral("*"));
