@@ -12,7 +12,10 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 const QString clsCatalog::Property_ColumnType = QStringLiteral("ColumnType");
 
@@ -63,8 +66,12 @@ void clsCatalog::SetFontName(const QString& name)
 
 QString clsCatalog::LastDirectory() const
 {
-    return UserSettings::Get(QStringLiteral("Last Directory"),
-                             QCoreApplication::applicationDirPath() + QLatin1Char('/'));
+    // The program's own folder is not the person's to write in here; their documents folder is where a first
+    // catalog belongs.
+    QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (documents.isEmpty() || !QFileInfo(documents).isDir())
+        documents = QDir::homePath();
+    return UserSettings::Get(QStringLiteral("Last Directory"), documents + QLatin1Char('/'));
 }
 
 void clsCatalog::SetLastDirectory(const QString& folder)

@@ -360,7 +360,19 @@ void TestCatalog::userSettingsHaveTheirDefaults()
     QCOMPARE(Catalog().FontName(), QString("Tahoma"));
     Catalog().SetFontName("DejaVu Sans");
     QCOMPARE(Catalog().FontName(), QString("DejaVu Sans"));
-    QCOMPARE(Catalog().LastDirectory(), QCoreApplication::applicationDirPath() + "/");
+    // A first catalog goes where the person keeps documents (or home without such a folder), never beside the
+    // program, which is not theirs to write in.
+    const QByteArray home = qgetenv("HOME"), config = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", fx.dir.path().toLocal8Bit());
+    qunsetenv("XDG_CONFIG_HOME");
+    const QString withoutDocuments = Catalog().LastDirectory();
+    QDir(fx.dir.path()).mkdir("Documents");
+    const QString withDocuments = Catalog().LastDirectory();
+    qputenv("HOME", home);
+    if (!config.isEmpty())
+        qputenv("XDG_CONFIG_HOME", config);
+    QCOMPARE(withoutDocuments, fx.dir.path() + "/");
+    QCOMPARE(withDocuments, fx.path("Documents") + "/");
     QCOMPARE(Catalog().PlugInPath(), QCoreApplication::applicationDirPath() + "/Categories");
 }
 
