@@ -6,6 +6,7 @@
 #include "model/clsColumn.h"
 #include "platform/FieldValue.h"
 #include "platform/JetDate.h"
+#include "platform/RtfPlainText.h"
 #include "platform/SqliteStatement.h"
 #include "platform/UserInterface.h"
 #include "storage/modDBOperations.h"
@@ -322,7 +323,9 @@ Result<ImportSummary> DelimitedImport::Run(Category& category, const ImportSetti
                 continue;
             }
             if (target.field.type == FieldType::Memo) {
-                values[first + t] = text;
+                // Stored as the editor stores memos (RTF), so that the editor, the export and the published page
+                // read the file's text back as it was, even a note that itself begins like RTF.
+                values[first + t] = RtfPlainText::ToRtf(text);
                 continue;
             }
             if (target.field.type == FieldType::DateTime)

@@ -2,6 +2,8 @@
 
 #include "exchange/DelimitedExport.h"
 #include "exchange/DelimitedImport.h"
+#include "platform/RtfPlainText.h"
+#include "platform/RtfReader.h"
 
 #include <QtTest>
 
@@ -86,7 +88,31 @@ private Q_SLOTS:
         QCOMPARE(summary->items, 1);
         QCOMPARE(Stored("Title"), QString(255, QLatin1Char('x')));
         QCOMPARE(Stored("Genre"), QString(255, QLatin1Char('x')));
-        QCOMPARE(Stored("Notes"), longText);
+        QCOMPARE(RtfPlainText::FromRtf(Stored("Notes")), longText);
+    }
+
+    // The editor reads a memo as RTF: the file's text must come back from it as it was, whatever it holds.
+    void memosAreStoredAsTheEditorStoresThem_data()
+    {
+        QTest::addColumn<QByteArray>("field");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("one line") << QByteArray("Plain note") << QStringLiteral("Plain note");
+        QTest::newRow("lines") << QByteArray("\"one\r\ntwo\nthree\r\n\"") << QStringLiteral("one\r\ntwo\r\nthree\r\n");
+        QTest::newRow("RTF's own characters")
+            << QByteArray("\"a\\b {c} \\par d\ttab\"") << QStringLiteral("a\\b {c} \\par d\ttab");
+        QTest::newRow("a note that begins like RTF")
+            << QByteArray("{\\rtf1 not rich}") << QStringLiteral("{\\rtf1 not rich}");
+        QTest::newRow("accents and beyond")
+            << QByteArray("\xc3\x89mile \xe2\x82\xac \xf0\x9f\x93\x9a") << QStringLiteral("Émile € \U0001F4DA");
+    }
+    void memosAreStoredAsTheEditorStoresThem()
+    {
+        QFETCH(QByteArray, field);
+        QFETCH(QString, text);
+        QVERIFY(Import(WriteFile("a.csv", "Dune," + field + "\r\n"), {"Title", "Notes"}));
+        const QString stored = Stored("Notes");
+        QVERIFY2(RtfReader::IsRtf(stored), qPrintable(stored));
+        QCOMPARE(RtfPlainText::FromRtf(stored), text);
     }
 
     void refusedValuesAreReportedAndTheRestOfTheLineKept()
@@ -189,7 +215,7 @@ private Q_SLOTS:
                  {"Read", true},
                  {"Ratio", 0.1},
                  {"Pages", 2147483647},
-                 {"Notes", "Line one\r\nline \"two\", with, commas"},
+                 {"Notes", RtfPlainText::ToRtf(u"Line one\r\nline \"two\", with, {commas}")},
                  {"Genre", "Crème"}});
         AddBook({{"Title", "Plain"},
                  {"Year", -5},
