@@ -1,5 +1,7 @@
 #include "exchange/DelimitedImport.h"
 
+#include "exchange/ImportConversion.h"
+
 #include "app/General.h"
 #include "app/clsCatalog.h"
 #include "model/Category.h"
@@ -13,6 +15,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStringEncoder>
 
 #include <algorithm>
 
@@ -40,7 +43,7 @@ Result<QFile*> OpenForReading(QFile& file)
 }
 
 // The text a text column keeps: its first size characters, never half of a character pair.
-QString CutToSize(const QString& text, int size)
+QStringView CutToSize(QStringView text, int size)
 {
     if (size <= 0 || text.size() <= size)
         return text;
@@ -131,28 +134,29 @@ private:
     int m_tempStore = 0;
 };
 
-// The stored form of a plain ISO date ("2024-12-31"), the form spreadsheets write most, without the round trip
-// through a local date-time that the general reader takes; nullopt for any other text.
-std::optional<QString> StoredIsoDate(const QString& text)
-{
-    if (text.size() != 10 || text.at(4) != QLatin1Char('-') || text.at(7) != QLatin1Char('-'))
-        return std::nullopt;
-    for (int i : {0, 1, 2, 3, 5, 6, 8, 9})
-        if (!text.at(i).isDigit() || text.at(i).unicode() > '9')
-            return std::nullopt;
-    const QDate date(text.left(4).toInt(), text.mid(5, 2).toInt(), text.right(2).toInt());
-    if (!date.isValid() || date.year() < 100)
-        return std::nullopt;
-    return text + QStringLiteral(" 00:00:00");
-}
-
 // One column the file feeds.
 struct Target {
     QString name;
     FieldDef field;
     bool people = false;
     QVariant defaultValue; // what the column gets when its field is empty or refused
+    QByteArray text;       // the UTF-8 of the line's text value, bound as it is; kept for the next line's
 };
+
+bool IsNumber(FieldType type)
+{
+    return type == FieldType::Integer || type == FieldType::Long || type == FieldType::Double ||
+           type == FieldType::Currency;
+}
+
+// Binds text without a copy: the buffer, reused from line to line, stays as it is until the statement has run.
+int BindText(sqlite3_stmt* statement, int position, QStringEncoder& utf8, QByteArray& buffer, QStringView text)
+{
+    buffer.resize(utf8.requiredSpace(text.size()));
+    const char* end = utf8.appendToBuffer(buffer.data(), text);
+    return sqlite3_bind_text64(statement, position, buffer.constData(), sqlite3_uint64(end - buffer.constData()),
+                               SQLITE_STATIC, SQLITE_UTF8);
+}
 } // namespace
 
 QString ImportSummary::RefusalReport() const
@@ -251,7 +255,7 @@ Result<ImportSummary> DelimitedImport::Run(Category& category, const ImportSetti
         }
         targetOfField << int(targets.size());
         targets.append({column->Name(), column->Field(), column->ColumnType() == clsColumn::People,
-                        FieldValue::DefaultAsStorage(column->Field())});
+                        FieldValue::DefaultAsStorage(column->Field()), QByteArray()});
     }
 
     QFile file(settings.path);
@@ -302,47 +306,54 @@ Result<ImportSummary> DelimitedImport::Run(Category& category, const ImportSetti
     QStringList fields;
     if (settings.header)
         static_cast<void>(reader.ReadRecord(&fields)); // the field names are no item
-    QVariantList values(fixed.size() + targets.size());
+    // The time stamps are the same for every item: bound once, they stay bound from line to line.
     for (qsizetype i = 0; i < fixed.size(); ++i)
-        values[i] = fixed.at(i);
-    const qsizetype first = fixed.size();
+        if (const int rc = SqliteValues::Bind(insert.get(), int(i + 1), fixed.at(i)); rc != SQLITE_OK)
+            return SqliteError(db->handle(), rc);
+    const int first = int(fixed.size()) + 1; // the parameter of the first target
+    QStringEncoder utf8(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
+    QList<bool> given(targets.size());
     while (reader.ReadRecord(&fields)) {
-        for (qsizetype t = 0; t < targets.size(); ++t)
-            values[first + t] = targets.at(t).defaultValue;
+        given.fill(false);
+        int rc = SQLITE_OK;
         const qsizetype used = std::min(fields.size(), qsizetype(targetOfField.size()));
-        for (qsizetype f = 0; f < used; ++f) {
+        for (qsizetype f = 0; f < used && rc == SQLITE_OK; ++f) {
             const int t = targetOfField.at(f);
             const QString& text = fields.at(f);
             if (t < 0 || text.isEmpty())
                 continue; // an empty value leaves the column its default
-            const Target& target = targets.at(t);
+            Target& target = targets[t];
+            const int position = first + t;
             if (target.field.type == FieldType::Text) {
-                values[first + t] = CutToSize(text, target.field.size > 0 ? target.field.size : DefaultTextSize);
+                const QStringView cut = CutToSize(text, target.field.size > 0 ? target.field.size : DefaultTextSize);
+                rc = BindText(insert.get(), position, utf8, target.text, cut);
                 if (target.people)
-                    AddPeopleNames(values[first + t].toString(), category.ID());
-                continue;
-            }
-            if (target.field.type == FieldType::Memo) {
+                    AddPeopleNames(cut.toString(), category.ID());
+            } else if (target.field.type == FieldType::Memo) {
                 // Stored as the editor stores memos (RTF), so that the editor, the export and the published page
                 // read the file's text back as it was, even a note that itself begins like RTF.
-                values[first + t] = RtfPlainText::ToRtf(text);
-                continue;
-            }
-            if (target.field.type == FieldType::DateTime)
-                if (std::optional<QString> date = StoredIsoDate(text)) {
-                    values[first + t] = *date;
+                rc = BindText(insert.get(), position, utf8, target.text, RtfPlainText::ToRtf(text));
+            } else if (char date[19];
+                       target.field.type == FieldType::DateTime && ImportConversion::StoredIsoDate(text, date)) {
+                rc = sqlite3_bind_text(insert.get(), position, date, sizeof date, SQLITE_TRANSIENT);
+            } else {
+                const std::optional<double> number =
+                    IsNumber(target.field.type) ? ImportConversion::PlainDecimal(text) : std::nullopt;
+                const Result<QVariant> stored =
+                    FieldValue::ToStorage(target.field, number ? QVariant(*number) : QVariant(text));
+                if (!stored) {
+                    if (summary.refusals.size() < ImportSummary::MaxListedRefusals)
+                        summary.refusals.append({reader.RecordLine(), target.name, text});
+                    ++summary.refused;
                     continue;
                 }
-            const Result<QVariant> stored = FieldValue::ToStorage(target.field, text);
-            if (stored) {
-                values[first + t] = *stored;
-                continue;
+                rc = SqliteValues::Bind(insert.get(), position, *stored);
             }
-            if (summary.refusals.size() < ImportSummary::MaxListedRefusals)
-                summary.refusals.append({reader.RecordLine(), target.name, text});
-            ++summary.refused;
+            given[t] = true;
         }
-        int rc = SqliteValues::BindAll(insert.get(), values);
+        for (qsizetype t = 0; t < targets.size() && rc == SQLITE_OK; ++t)
+            if (!given.at(t))
+                rc = SqliteValues::Bind(insert.get(), first + int(t), targets.at(t).defaultValue);
         if (rc == SQLITE_OK)
             rc = sqlite3_step(insert.get());
         if (rc != SQLITE_DONE) {
