@@ -9,6 +9,7 @@
 #include "platform/FieldValue.h"
 #include "platform/JetDate.h"
 #include "platform/RtfPlainText.h"
+#include "platform/SchemaSql.h"
 #include "platform/SqliteStatement.h"
 #include "platform/UserInterface.h"
 #include "storage/modDBOperations.h"
@@ -88,6 +89,54 @@ DbError CreateIndexes(sqlite3* db, const QStringList& statements)
     for (const QString& statement : statements)
         if (const int rc = sqlite3_exec(db, statement.toUtf8().constData(), nullptr, nullptr, nullptr); rc != SQLITE_OK)
             return SqliteError(db, rc);
+    return {};
+}
+
+// Row by row, a table's insert triggers cost more than their one statement over all the new rows at the end, so a
+// large import sets them aside in its transaction. What it keeps: each trigger's definition and its catch-up.
+struct TriggerAside {
+    QString definition;
+    QString catchUp;
+};
+
+Result<QList<TriggerAside>> SetTriggersAside(sqlite3* db, const TableDef& table)
+{
+    QList<TriggerAside> aside;
+    for (const SchemaSql::InsertTrigger& trigger : SchemaSql::InsertTriggers(table.name, table.fields)) {
+        StatementPtr find;
+        if (DbError error = SqliteStatement::Prepare(
+                db, QStringLiteral("SELECT sql FROM sqlite_schema WHERE type = 'trigger' AND name = ?"), &find);
+            !error.ok())
+            return error;
+        QString definition;
+        if (DbError error =
+                SqliteStatement::Step(db, find.get(), {trigger.name},
+                                      [&](sqlite3_stmt* row) { definition = SqliteValues::Column(row, 0).toString(); });
+            !error.ok())
+            return error;
+        if (definition.isEmpty())
+            continue; // a table made before the trigger existed has none to set aside
+        const QByteArray drop = QStringLiteral("DROP TRIGGER %1").arg(JetSql::QuoteIdentifier(trigger.name)).toUtf8();
+        if (const int rc = sqlite3_exec(db, drop.constData(), nullptr, nullptr, nullptr); rc != SQLITE_OK)
+            return SqliteError(db, rc);
+        aside.append({definition, trigger.catchUp});
+    }
+    return aside;
+}
+
+// Does to the rows after lastRowid what the triggers would have done to each, and puts the triggers back.
+DbError PutTriggersBack(sqlite3* db, const QList<TriggerAside>& aside, qint64 lastRowid)
+{
+    for (const TriggerAside& trigger : aside) {
+        StatementPtr catchUp;
+        if (DbError error = SqliteStatement::Prepare(db, trigger.catchUp, &catchUp); !error.ok())
+            return error;
+        if (DbError error = SqliteStatement::Step(db, catchUp.get(), {lastRowid}, [](sqlite3_stmt*) {}); !error.ok())
+            return error;
+        if (const int rc = sqlite3_exec(db, trigger.definition.toUtf8().constData(), nullptr, nullptr, nullptr);
+            rc != SQLITE_OK)
+            return SqliteError(db, rc);
+    }
     return {};
 }
 
@@ -297,6 +346,27 @@ Result<ImportSummary> DelimitedImport::Run(Category& category, const ImportSetti
             return dropped.error();
         indexes = *dropped;
     }
+    // The rows this import adds are the ones after the highest rowid now (the table numbers its rows upwards).
+    qint64 lastRowid = 0;
+    {
+        StatementPtr last;
+        if (DbError error = SqliteStatement::Prepare(
+                db->handle(),
+                QStringLiteral("SELECT coalesce(max(rowid), 0) FROM ") + JetSql::QuoteIdentifier(table->name), &last);
+            !error.ok())
+            return error;
+        if (DbError error = SqliteStatement::Step(db->handle(), last.get(), {},
+                                                  [&](sqlite3_stmt* row) { lastRowid = sqlite3_column_int64(row, 0); });
+            !error.ok())
+            return error;
+    }
+    QList<TriggerAside> triggers;
+    if (rebuildIndexes) {
+        Result<QList<TriggerAside>> aside = SetTriggersAside(db->handle(), *table);
+        if (!aside)
+            return aside.error();
+        triggers = *aside;
+    }
     StatementPtr insert;
     if (DbError error = SqliteStatement::Prepare(db->handle(), sql, &insert); !error.ok())
         return error;
@@ -377,6 +447,8 @@ Result<ImportSummary> DelimitedImport::Run(Category& category, const ImportSetti
     if (!reader.error().ok())
         return FileError(settings.path, reader.error().message);
     insert.reset();
+    if (DbError error = PutTriggersBack(db->handle(), triggers, lastRowid); !error.ok())
+        return error;
     if (DbError error = CreateIndexes(db->handle(), indexes); !error.ok())
         return error;
     if (m_cancel)

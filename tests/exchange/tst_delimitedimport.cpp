@@ -4,6 +4,7 @@
 #include "exchange/DelimitedImport.h"
 #include "platform/RtfPlainText.h"
 #include "platform/RtfReader.h"
+#include "platform/SqliteStatement.h"
 
 #include <QtTest>
 
@@ -113,6 +114,24 @@ private Q_SLOTS:
         const QString stored = Stored("Notes");
         QVERIFY2(RtfReader::IsRtf(stored), qPrintable(stored));
         QCOMPARE(RtfPlainText::FromRtf(stored), text);
+    }
+
+    // A large import sets the table's indexes and insert triggers aside; the table must have them all again, and
+    // every row what the triggers make of it.
+    void theTableKeepsItsIndexesAndTriggers()
+    {
+        const QString table = m_fx->books->DBName();
+        const QString schema = "SELECT group_concat(name || ':' || sql, '|') FROM (SELECT name, sql FROM "
+                               "sqlite_schema WHERE tbl_name = '" +
+                               table + "' AND type IN ('index', 'trigger') ORDER BY name)";
+        const QString before = Raw(schema);
+        QVERIFY(before.contains(":Price:insert"));
+        QVERIFY(Import(WriteFile("a.csv", "A,1.23456,yes\r\nB,-0.00005,0\r\n"), {"Title", "Price", "Read"}));
+        QCOMPARE(Raw(schema), before);
+        QCOMPARE(Raw("SELECT group_concat(Price || '/' || Read, ' ') FROM (SELECT * FROM " + table + " ORDER BY ID)"),
+                 QStringLiteral("1.2346/-1 -0.0001/0"));
+        Raw("INSERT INTO " + table + " (Title, Price, Read) VALUES ('C', 2.50004, 5)"); // the triggers at work
+        QCOMPARE(Raw("SELECT Price || '/' || Read FROM " + table + " WHERE Title = 'C'"), QStringLiteral("2.5/-1"));
     }
 
     void refusedValuesAreReportedAndTheRestOfTheLineKept()
@@ -332,6 +351,17 @@ private:
         for (auto it = values.begin(); it != values.end(); ++it)
             QVERIFY2((*rows)->SetValue(it.key(), it.value()).ok(), qPrintable(it.key()));
         QVERIFY((*rows)->Update().ok());
+    }
+    // A value by SQLite's own SQL, straight from the file.
+    QString Raw(const QString& sql)
+    {
+        QString value;
+        StatementPtr statement;
+        if (SqliteStatement::Prepare(m_fx->db().handle(), sql, &statement).ok())
+            static_cast<void>(SqliteStatement::Step(m_fx->db().handle(), statement.get(), {}, [&](sqlite3_stmt* row) {
+                value = SqliteValues::Column(row, 0).toString();
+            })); // a failed query leaves the value empty, which the comparison reports
+        return value;
     }
     QString Stored(const QString& column)
     {
