@@ -1,5 +1,7 @@
 #include "controls/RtfDocumentWriter.h"
 
+#include "platform/RtfPlainText.h"
+
 #include <QColor>
 #include <QFont>
 #include <QStringList>
@@ -13,47 +15,6 @@
 
 namespace
 {
-QString Escaped(QStringView text)
-{
-    QString out;
-    out.reserve(text.size());
-    for (QChar c : text) {
-        switch (c.unicode()) {
-        case u'\\':
-        case u'{':
-        case u'}':
-            out += u'\\';
-            out += c;
-            break;
-        case u'\t':
-            out += QStringLiteral("\\tab ");
-            break;
-        case QChar::LineSeparator:
-            out += QStringLiteral("\\line ");
-            break;
-        case QChar::Nbsp:
-            out += QStringLiteral("\\~");
-            break;
-        case QChar::SoftHyphen:
-            out += QStringLiteral("\\-");
-            break;
-        case 0x2011: // non-breaking hyphen
-            out += QStringLiteral("\\_");
-            break;
-        case QChar::ObjectReplacementCharacter:
-            break; // a picture or other object, which a memo does not keep
-        default:
-            if (c.unicode() >= 0x20 && c.unicode() < 0x7F)
-                out += c;
-            else if (c.unicode() >= 0x80)
-                // RTF numbers are signed 16-bit; characters beyond the BMP go as their two surrogates.
-                out += QStringLiteral("\\u%1?").arg(qint16(c.unicode()));
-            break; // other control characters are no text
-        }
-    }
-    return out;
-}
-
 // Font faces or colours in the order of first use; the index is the number the text refers to them by.
 template <class T> int IndexIn(QList<T>& table, const T& value)
 {
@@ -102,7 +63,7 @@ QString RtfDocumentWriter::Write(const QTextDocument& document)
             const QTextFragment fragment = it.fragment();
             if (!fragment.isValid())
                 continue;
-            const QString text = Escaped(fragment.text());
+            const QString text = RtfPlainText::Escaped(fragment.text());
             if (text.isEmpty())
                 continue;
             const QTextCharFormat format = fragment.charFormat();
@@ -126,7 +87,7 @@ QString RtfDocumentWriter::Write(const QTextDocument& document)
 
     QString rtf = QStringLiteral("{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\r\n{\\fonttbl");
     for (qsizetype i = 0; i < fonts.size(); ++i) {
-        QString name = Escaped(fonts[i]);
+        QString name = RtfPlainText::Escaped(fonts[i]);
         name.remove(u';');
         rtf += QStringLiteral("{\\f%1\\fnil %2;}").arg(i).arg(name);
     }

@@ -1,17 +1,22 @@
 #include "exchange/DelimitedImport.h"
 
+#include "exchange/ImportConversion.h"
+
 #include "app/General.h"
 #include "app/clsCatalog.h"
 #include "model/Category.h"
 #include "model/clsColumn.h"
 #include "platform/FieldValue.h"
 #include "platform/JetDate.h"
+#include "platform/RtfPlainText.h"
+#include "platform/SchemaSql.h"
 #include "platform/SqliteStatement.h"
 #include "platform/UserInterface.h"
 #include "storage/modDBOperations.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStringEncoder>
 
 #include <algorithm>
 
@@ -39,7 +44,7 @@ Result<QFile*> OpenForReading(QFile& file)
 }
 
 // The text a text column keeps: its first size characters, never half of a character pair.
-QString CutToSize(const QString& text, int size)
+QStringView CutToSize(QStringView text, int size)
 {
     if (size <= 0 || text.size() <= size)
         return text;
@@ -87,6 +92,54 @@ DbError CreateIndexes(sqlite3* db, const QStringList& statements)
     return {};
 }
 
+// Row by row, a table's insert triggers cost more than their one statement over all the new rows at the end, so a
+// large import sets them aside in its transaction. What it keeps: each trigger's definition and its catch-up.
+struct TriggerAside {
+    QString definition;
+    QString catchUp;
+};
+
+Result<QList<TriggerAside>> SetTriggersAside(sqlite3* db, const TableDef& table)
+{
+    QList<TriggerAside> aside;
+    for (const SchemaSql::InsertTrigger& trigger : SchemaSql::InsertTriggers(table.name, table.fields)) {
+        StatementPtr find;
+        if (DbError error = SqliteStatement::Prepare(
+                db, QStringLiteral("SELECT sql FROM sqlite_schema WHERE type = 'trigger' AND name = ?"), &find);
+            !error.ok())
+            return error;
+        QString definition;
+        if (DbError error =
+                SqliteStatement::Step(db, find.get(), {trigger.name},
+                                      [&](sqlite3_stmt* row) { definition = SqliteValues::Column(row, 0).toString(); });
+            !error.ok())
+            return error;
+        if (definition.isEmpty())
+            continue; // a table made before the trigger existed has none to set aside
+        const QByteArray drop = QStringLiteral("DROP TRIGGER %1").arg(JetSql::QuoteIdentifier(trigger.name)).toUtf8();
+        if (const int rc = sqlite3_exec(db, drop.constData(), nullptr, nullptr, nullptr); rc != SQLITE_OK)
+            return SqliteError(db, rc);
+        aside.append({definition, trigger.catchUp});
+    }
+    return aside;
+}
+
+// Does to the rows after lastRowid what the triggers would have done to each, and puts the triggers back.
+DbError PutTriggersBack(sqlite3* db, const QList<TriggerAside>& aside, qint64 lastRowid)
+{
+    for (const TriggerAside& trigger : aside) {
+        StatementPtr catchUp;
+        if (DbError error = SqliteStatement::Prepare(db, trigger.catchUp, &catchUp); !error.ok())
+            return error;
+        if (DbError error = SqliteStatement::Step(db, catchUp.get(), {lastRowid}, [](sqlite3_stmt*) {}); !error.ok())
+            return error;
+        if (const int rc = sqlite3_exec(db, trigger.definition.toUtf8().constData(), nullptr, nullptr, nullptr);
+            rc != SQLITE_OK)
+            return SqliteError(db, rc);
+    }
+    return {};
+}
+
 // Settings of the connection for the length of an import. Every value has passed the checks of FieldValue, which
 // are the table's own constraints, so SQLite need not check them again; and the journal each row's statement keeps
 // (for its triggers) stays in memory instead of a temporary file. Both go back when the import ends.
@@ -130,28 +183,29 @@ private:
     int m_tempStore = 0;
 };
 
-// The stored form of a plain ISO date ("2024-12-31"), the form spreadsheets write most, without the round trip
-// through a local date-time that the general reader takes; nullopt for any other text.
-std::optional<QString> StoredIsoDate(const QString& text)
-{
-    if (text.size() != 10 || text.at(4) != QLatin1Char('-') || text.at(7) != QLatin1Char('-'))
-        return std::nullopt;
-    for (int i : {0, 1, 2, 3, 5, 6, 8, 9})
-        if (!text.at(i).isDigit() || text.at(i).unicode() > '9')
-            return std::nullopt;
-    const QDate date(text.left(4).toInt(), text.mid(5, 2).toInt(), text.right(2).toInt());
-    if (!date.isValid() || date.year() < 100)
-        return std::nullopt;
-    return text + QStringLiteral(" 00:00:00");
-}
-
 // One column the file feeds.
 struct Target {
     QString name;
     FieldDef field;
     bool people = false;
     QVariant defaultValue; // what the column gets when its field is empty or refused
+    QByteArray text;       // the UTF-8 of the line's text value, bound as it is; kept for the next line's
 };
+
+bool IsNumber(FieldType type)
+{
+    return type == FieldType::Integer || type == FieldType::Long || type == FieldType::Double ||
+           type == FieldType::Currency;
+}
+
+// Binds text without a copy: the buffer, reused from line to line, stays as it is until the statement has run.
+int BindText(sqlite3_stmt* statement, int position, QStringEncoder& utf8, QByteArray& buffer, QStringView text)
+{
+    buffer.resize(utf8.requiredSpace(text.size()));
+    const char* end = utf8.appendToBuffer(buffer.data(), text);
+    return sqlite3_bind_text64(statement, position, buffer.constData(), sqlite3_uint64(end - buffer.constData()),
+                               SQLITE_STATIC, SQLITE_UTF8);
+}
 } // namespace
 
 QString ImportSummary::RefusalReport() const
@@ -250,7 +304,7 @@ Result<ImportSummary> DelimitedImport::Run(Category& category, const ImportSetti
         }
         targetOfField << int(targets.size());
         targets.append({column->Name(), column->Field(), column->ColumnType() == clsColumn::People,
-                        FieldValue::DefaultAsStorage(column->Field())});
+                        FieldValue::DefaultAsStorage(column->Field()), QByteArray()});
     }
 
     QFile file(settings.path);
@@ -292,6 +346,27 @@ Result<ImportSummary> DelimitedImport::Run(Category& category, const ImportSetti
             return dropped.error();
         indexes = *dropped;
     }
+    // The rows this import adds are the ones after the highest rowid now (the table numbers its rows upwards).
+    qint64 lastRowid = 0;
+    {
+        StatementPtr last;
+        if (DbError error = SqliteStatement::Prepare(
+                db->handle(),
+                QStringLiteral("SELECT coalesce(max(rowid), 0) FROM ") + JetSql::QuoteIdentifier(table->name), &last);
+            !error.ok())
+            return error;
+        if (DbError error = SqliteStatement::Step(db->handle(), last.get(), {},
+                                                  [&](sqlite3_stmt* row) { lastRowid = sqlite3_column_int64(row, 0); });
+            !error.ok())
+            return error;
+    }
+    QList<TriggerAside> triggers;
+    if (rebuildIndexes) {
+        Result<QList<TriggerAside>> aside = SetTriggersAside(db->handle(), *table);
+        if (!aside)
+            return aside.error();
+        triggers = *aside;
+    }
     StatementPtr insert;
     if (DbError error = SqliteStatement::Prepare(db->handle(), sql, &insert); !error.ok())
         return error;
@@ -301,45 +376,54 @@ Result<ImportSummary> DelimitedImport::Run(Category& category, const ImportSetti
     QStringList fields;
     if (settings.header)
         static_cast<void>(reader.ReadRecord(&fields)); // the field names are no item
-    QVariantList values(fixed.size() + targets.size());
+    // The time stamps are the same for every item: bound once, they stay bound from line to line.
     for (qsizetype i = 0; i < fixed.size(); ++i)
-        values[i] = fixed.at(i);
-    const qsizetype first = fixed.size();
+        if (const int rc = SqliteValues::Bind(insert.get(), int(i + 1), fixed.at(i)); rc != SQLITE_OK)
+            return SqliteError(db->handle(), rc);
+    const int first = int(fixed.size()) + 1; // the parameter of the first target
+    QStringEncoder utf8(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
+    QList<bool> given(targets.size());
     while (reader.ReadRecord(&fields)) {
-        for (qsizetype t = 0; t < targets.size(); ++t)
-            values[first + t] = targets.at(t).defaultValue;
+        given.fill(false);
+        int rc = SQLITE_OK;
         const qsizetype used = std::min(fields.size(), qsizetype(targetOfField.size()));
-        for (qsizetype f = 0; f < used; ++f) {
+        for (qsizetype f = 0; f < used && rc == SQLITE_OK; ++f) {
             const int t = targetOfField.at(f);
             const QString& text = fields.at(f);
             if (t < 0 || text.isEmpty())
                 continue; // an empty value leaves the column its default
-            const Target& target = targets.at(t);
+            Target& target = targets[t];
+            const int position = first + t;
             if (target.field.type == FieldType::Text) {
-                values[first + t] = CutToSize(text, target.field.size > 0 ? target.field.size : DefaultTextSize);
+                const QStringView cut = CutToSize(text, target.field.size > 0 ? target.field.size : DefaultTextSize);
+                rc = BindText(insert.get(), position, utf8, target.text, cut);
                 if (target.people)
-                    AddPeopleNames(values[first + t].toString(), category.ID());
-                continue;
-            }
-            if (target.field.type == FieldType::Memo) {
-                values[first + t] = text;
-                continue;
-            }
-            if (target.field.type == FieldType::DateTime)
-                if (std::optional<QString> date = StoredIsoDate(text)) {
-                    values[first + t] = *date;
+                    AddPeopleNames(cut.toString(), category.ID());
+            } else if (target.field.type == FieldType::Memo) {
+                // Stored as the editor stores memos (RTF), so that the editor, the export and the published page
+                // read the file's text back as it was, even a note that itself begins like RTF.
+                rc = BindText(insert.get(), position, utf8, target.text, RtfPlainText::ToRtf(text));
+            } else if (char date[19];
+                       target.field.type == FieldType::DateTime && ImportConversion::StoredIsoDate(text, date)) {
+                rc = sqlite3_bind_text(insert.get(), position, date, sizeof date, SQLITE_TRANSIENT);
+            } else {
+                const std::optional<double> number =
+                    IsNumber(target.field.type) ? ImportConversion::PlainDecimal(text) : std::nullopt;
+                const Result<QVariant> stored =
+                    FieldValue::ToStorage(target.field, number ? QVariant(*number) : QVariant(text));
+                if (!stored) {
+                    if (summary.refusals.size() < ImportSummary::MaxListedRefusals)
+                        summary.refusals.append({reader.RecordLine(), target.name, text});
+                    ++summary.refused;
                     continue;
                 }
-            const Result<QVariant> stored = FieldValue::ToStorage(target.field, text);
-            if (stored) {
-                values[first + t] = *stored;
-                continue;
+                rc = SqliteValues::Bind(insert.get(), position, *stored);
             }
-            if (summary.refusals.size() < ImportSummary::MaxListedRefusals)
-                summary.refusals.append({reader.RecordLine(), target.name, text});
-            ++summary.refused;
+            given[t] = true;
         }
-        int rc = SqliteValues::BindAll(insert.get(), values);
+        for (qsizetype t = 0; t < targets.size() && rc == SQLITE_OK; ++t)
+            if (!given.at(t))
+                rc = SqliteValues::Bind(insert.get(), first + int(t), targets.at(t).defaultValue);
         if (rc == SQLITE_OK)
             rc = sqlite3_step(insert.get());
         if (rc != SQLITE_DONE) {
@@ -363,6 +447,8 @@ Result<ImportSummary> DelimitedImport::Run(Category& category, const ImportSetti
     if (!reader.error().ok())
         return FileError(settings.path, reader.error().message);
     insert.reset();
+    if (DbError error = PutTriggersBack(db->handle(), triggers, lastRowid); !error.ok())
+        return error;
     if (DbError error = CreateIndexes(db->handle(), indexes); !error.ok())
         return error;
     if (m_cancel)

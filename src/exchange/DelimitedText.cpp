@@ -150,13 +150,14 @@ void DelimitedReader::EndLine(QChar c)
 
 bool DelimitedReader::ReadRecord(QStringList* fields)
 {
-    fields->clear();
     const QChar delimiter = m_format.delimiter;
     const QChar qualifier = m_format.qualifier;
     // Lines with nothing on them hold no record.
     for (;;) {
-        if (m_pos >= m_buffer.size() && !Fill())
+        if (m_pos >= m_buffer.size() && !Fill()) {
+            fields->clear();
             return false;
+        }
         const QChar c = m_buffer.at(m_pos);
         if (c != QLatin1Char('\r') && c != QLatin1Char('\n'))
             break;
@@ -165,13 +166,26 @@ bool DelimitedReader::ReadRecord(QStringList* fields)
     }
     m_recordLine = m_line;
 
+    // The list's strings are filled again in place, so that a million lines do not allocate a string per field.
+    qsizetype count = 0;
+    const auto next = [&]() -> QString& {
+        if (count == fields->size())
+            fields->emplace_back();
+        QString& text = (*fields)[count++];
+        text.resize(0);
+        return text;
+    };
+    const auto finish = [&] {
+        if (fields->size() > count)
+            fields->resize(count);
+        return true;
+    };
+
     enum class State { FieldStart, Plain, Enclosed, QualifierInEnclosed } state = State::FieldStart;
-    QString field;
+    QString* field = &next();
     for (;;) {
-        if (m_pos >= m_buffer.size() && !Fill()) {
-            fields->append(field); // the last line needs no line end
-            return true;
-        }
+        if (m_pos >= m_buffer.size() && !Fill())
+            return finish(); // the last line needs no line end
         if (state == State::Plain) {
             // Plain runs are the common case: take them whole up to the next character that matters.
             qsizetype end = m_pos;
@@ -180,7 +194,7 @@ bool DelimitedReader::ReadRecord(QStringList* fields)
             while (end < size && data[end] != delimiter && data[end] != QLatin1Char('\r') &&
                    data[end] != QLatin1Char('\n'))
                 ++end;
-            field.append(QStringView(data + m_pos, end - m_pos));
+            field->append(QStringView(data + m_pos, end - m_pos));
             m_pos = end;
             if (end == size)
                 continue;
@@ -197,15 +211,13 @@ bool DelimitedReader::ReadRecord(QStringList* fields)
             [[fallthrough]];
         case State::Plain:
             if (c == delimiter) {
-                fields->append(field);
-                field.clear();
+                field = &next();
                 state = State::FieldStart;
             } else if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
                 EndLine(c);
-                fields->append(field);
-                return true;
+                return finish();
             } else {
-                field.append(c);
+                field->append(c);
             }
             break;
         case State::Enclosed:
@@ -216,25 +228,23 @@ bool DelimitedReader::ReadRecord(QStringList* fields)
                 if (c == QLatin1Char('\r') || (c == QLatin1Char('\n') && !m_lastWasCr))
                     ++m_line;
                 m_lastWasCr = c == QLatin1Char('\r');
-                field.append(c);
+                field->append(c);
             }
             break;
         case State::QualifierInEnclosed:
             if (c == qualifier) {
-                field.append(qualifier);
+                field->append(qualifier);
                 m_lastWasCr = false;
                 state = State::Enclosed;
             } else if (c == delimiter) {
-                fields->append(field);
-                field.clear();
+                field = &next();
                 state = State::FieldStart;
             } else if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
                 EndLine(c);
-                fields->append(field);
-                return true;
+                return finish();
             } else {
                 // Text after the closing qualifier belongs to the field, as spreadsheets read it.
-                field.append(c);
+                field->append(c);
                 state = State::Plain;
             }
             break;

@@ -14,4 +14,12 @@ namespace RtfPlainText
 QString FromRtf(QStringView text);
 // The bytes of an .rtf file; plain text given this way is read in code page 1252.
 QString FromRtf(QByteArrayView bytes);
+
+// Plain text as a memo the editor writes it: one paragraph per line (CR LF, LF or a lone CR ends one), the text
+// escaped, so FromRtf gives it back with CR LF line ends.
+QString ToRtf(QStringView text);
+
+// Text as RTF writes it inside a run: \, { and } escaped, tabs as \tab, characters above ASCII as \uN?, other
+// control characters left out.
+QString Escaped(QStringView text);
 } // namespace RtfPlainText

@@ -165,31 +165,63 @@ QString CreateIndex(const QString& sqliteIndexName, const QString& table, const 
              keys.join(QStringLiteral(", ")));
 }
 
+namespace
+{
+// When a field's trigger acts and the value it sets, with the row's columns named after prefix ("NEW." or none).
+bool TriggerRule(const FieldDef& field, const QString& prefix, QString* when, QString* value)
+{
+    const QString c = prefix + Q(field.name);
+    if (field.type == FieldType::Boolean) {
+        *when = QStringLiteral("%1 NOT IN (0, -1)").arg(c);
+        *value = QStringLiteral("-1");
+        return true;
+    }
+    if (field.type == FieldType::Currency) {
+        *when = QStringLiteral("%1 <> round(%1, 4)").arg(c);
+        *value = QStringLiteral("round(%1, 4)").arg(c);
+        return true;
+    }
+    return false;
+}
+
+QString TriggerBase(const QString& table, const FieldDef& field)
+{
+    return QStringLiteral("kst:%1:%2:").arg(table, field.name);
+}
+} // namespace
+
 QStringList CreateTriggers(const QString& table, const QList<FieldDef>& fields)
 {
     QStringList statements;
     for (const FieldDef& field : fields) {
         QString when;
         QString value;
-        const QString c = Q(field.name);
-        if (field.type == FieldType::Boolean) {
-            when = QStringLiteral("NEW.%1 NOT IN (0, -1)").arg(c);
-            value = QStringLiteral("-1");
-        } else if (field.type == FieldType::Currency) {
-            when = QStringLiteral("NEW.%1 <> round(NEW.%1, 4)").arg(c);
-            value = QStringLiteral("round(NEW.%1, 4)").arg(c);
-        } else {
+        if (!TriggerRule(field, QStringLiteral("NEW."), &when, &value))
             continue;
-        }
+        const QString c = Q(field.name);
         const QString body = QStringLiteral("WHEN %1 BEGIN UPDATE %2 SET %3 = %4 WHERE rowid = NEW.rowid; END")
                                  .arg(when, Q(table), c, value);
-        const QString base = QStringLiteral("kst:%1:%2:").arg(table, field.name);
+        const QString base = TriggerBase(table, field);
         statements << QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON %2 FOR EACH ROW %3")
                           .arg(Q(base + QLatin1String("insert")), Q(table), body);
         statements << QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE OF %2 ON %3 FOR EACH ROW %4")
                           .arg(Q(base + QLatin1String("update")), c, Q(table), body);
     }
     return statements;
+}
+
+QList<InsertTrigger> InsertTriggers(const QString& table, const QList<FieldDef>& fields)
+{
+    QList<InsertTrigger> triggers;
+    for (const FieldDef& field : fields) {
+        QString when;
+        QString value;
+        if (TriggerRule(field, QString(), &when, &value))
+            triggers.append({TriggerBase(table, field) + QLatin1String("insert"),
+                             QStringLiteral("UPDATE %1 SET %2 = %3 WHERE rowid > ?1 AND %4")
+                                 .arg(Q(table), Q(field.name), value, when)});
+    }
+    return triggers;
 }
 
 } // namespace SchemaSql

@@ -19,4 +19,12 @@ Result<QString> CreateTable(const QString& sqliteName, const QList<FieldDef>& fi
 QString CreateIndex(const QString& sqliteIndexName, const QString& table, const IndexDef& index);
 QStringList CreateTriggers(const QString& table, const QList<FieldDef>& fields);
 
+// A field's insert trigger by name, and the one statement that does what it would have done to every row after a
+// rowid (its parameter ?1): for bulk inserts that set the trigger aside and catch up once at the end.
+struct InsertTrigger {
+    QString name;
+    QString catchUp;
+};
+QList<InsertTrigger> InsertTriggers(const QString& table, const QList<FieldDef>& fields);
+
 } // namespace SchemaSql

@@ -2,6 +2,9 @@
 
 #include "exchange/DelimitedExport.h"
 #include "exchange/DelimitedImport.h"
+#include "platform/RtfPlainText.h"
+#include "platform/RtfReader.h"
+#include "platform/SqliteStatement.h"
 
 #include <QtTest>
 
@@ -86,7 +89,49 @@ private Q_SLOTS:
         QCOMPARE(summary->items, 1);
         QCOMPARE(Stored("Title"), QString(255, QLatin1Char('x')));
         QCOMPARE(Stored("Genre"), QString(255, QLatin1Char('x')));
-        QCOMPARE(Stored("Notes"), longText);
+        QCOMPARE(RtfPlainText::FromRtf(Stored("Notes")), longText);
+    }
+
+    // The editor reads a memo as RTF: the file's text must come back from it as it was, whatever it holds.
+    void memosAreStoredAsTheEditorStoresThem_data()
+    {
+        QTest::addColumn<QByteArray>("field");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("one line") << QByteArray("Plain note") << QStringLiteral("Plain note");
+        QTest::newRow("lines") << QByteArray("\"one\r\ntwo\nthree\r\n\"") << QStringLiteral("one\r\ntwo\r\nthree\r\n");
+        QTest::newRow("RTF's own characters")
+            << QByteArray("\"a\\b {c} \\par d\ttab\"") << QStringLiteral("a\\b {c} \\par d\ttab");
+        QTest::newRow("a note that begins like RTF")
+            << QByteArray("{\\rtf1 not rich}") << QStringLiteral("{\\rtf1 not rich}");
+        QTest::newRow("accents and beyond")
+            << QByteArray("\xc3\x89mile \xe2\x82\xac \xf0\x9f\x93\x9a") << QStringLiteral("Émile € \U0001F4DA");
+    }
+    void memosAreStoredAsTheEditorStoresThem()
+    {
+        QFETCH(QByteArray, field);
+        QFETCH(QString, text);
+        QVERIFY(Import(WriteFile("a.csv", "Dune," + field + "\r\n"), {"Title", "Notes"}));
+        const QString stored = Stored("Notes");
+        QVERIFY2(RtfReader::IsRtf(stored), qPrintable(stored));
+        QCOMPARE(RtfPlainText::FromRtf(stored), text);
+    }
+
+    // A large import sets the table's indexes and insert triggers aside; the table must have them all again, and
+    // every row what the triggers make of it.
+    void theTableKeepsItsIndexesAndTriggers()
+    {
+        const QString table = m_fx->books->DBName();
+        const QString schema = "SELECT group_concat(name || ':' || sql, '|') FROM (SELECT name, sql FROM "
+                               "sqlite_schema WHERE tbl_name = '" +
+                               table + "' AND type IN ('index', 'trigger') ORDER BY name)";
+        const QString before = Raw(schema);
+        QVERIFY(before.contains(":Price:insert"));
+        QVERIFY(Import(WriteFile("a.csv", "A,1.23456,yes\r\nB,-0.00005,0\r\n"), {"Title", "Price", "Read"}));
+        QCOMPARE(Raw(schema), before);
+        QCOMPARE(Raw("SELECT group_concat(Price || '/' || Read, ' ') FROM (SELECT * FROM " + table + " ORDER BY ID)"),
+                 QStringLiteral("1.2346/-1 -0.0001/0"));
+        Raw("INSERT INTO " + table + " (Title, Price, Read) VALUES ('C', 2.50004, 5)"); // the triggers at work
+        QCOMPARE(Raw("SELECT Price || '/' || Read FROM " + table + " WHERE Title = 'C'"), QStringLiteral("2.5/-1"));
     }
 
     void refusedValuesAreReportedAndTheRestOfTheLineKept()
@@ -189,7 +234,7 @@ private Q_SLOTS:
                  {"Read", true},
                  {"Ratio", 0.1},
                  {"Pages", 2147483647},
-                 {"Notes", "Line one\r\nline \"two\", with, commas"},
+                 {"Notes", RtfPlainText::ToRtf(u"Line one\r\nline \"two\", with, {commas}")},
                  {"Genre", "Crème"}});
         AddBook({{"Title", "Plain"},
                  {"Year", -5},
@@ -306,6 +351,17 @@ private:
         for (auto it = values.begin(); it != values.end(); ++it)
             QVERIFY2((*rows)->SetValue(it.key(), it.value()).ok(), qPrintable(it.key()));
         QVERIFY((*rows)->Update().ok());
+    }
+    // A value by SQLite's own SQL, straight from the file.
+    QString Raw(const QString& sql)
+    {
+        QString value;
+        StatementPtr statement;
+        if (SqliteStatement::Prepare(m_fx->db().handle(), sql, &statement).ok())
+            static_cast<void>(SqliteStatement::Step(m_fx->db().handle(), statement.get(), {}, [&](sqlite3_stmt* row) {
+                value = SqliteValues::Column(row, 0).toString();
+            })); // a failed query leaves the value empty, which the comparison reports
+        return value;
     }
     QString Stored(const QString& column)
     {

@@ -1,5 +1,6 @@
 #include "EngineTestHelpers.h"
 #include "platform/Database.h"
+#include "platform/SchemaSql.h"
 #include "platform/SqliteValues.h"
 
 #include <QTemporaryDir>
@@ -26,6 +27,7 @@ private Q_SLOTS:
     void idsAreNeverReused_data();
     void idsAreNeverReused();
     void pendingNewRowsGetDistinctIds();
+    void insertTriggersCatchUpAsTheyWouldHaveActed();
 
 private:
     Database& db() { return *m_db; }
@@ -442,6 +444,27 @@ void TestFieldRules::pendingNewRowsGetDistinctIds()
     QVERIFY((*c)->Update().ok());
     QCOMPARE(rowCount("T"), 3);
     QCOMPARE(raw("SELECT count(DISTINCT ID) FROM T"), QVariant(qint64(3)));
+}
+
+// A bulk insert that sets the insert triggers aside and runs their catch-up afterwards must leave every row as the
+// triggers would have, and leave the rows before it alone.
+void TestFieldRules::insertTriggersCatchUpAsTheyWouldHaveActed()
+{
+    const QString values = "(1.23456, 5), (-0.00005, 0), (7, -1), (NULL, NULL), (2.50004, 1)";
+    QVERIFY(raw("INSERT INTO T (Cur, Yes) VALUES " + values).isNull());
+    const QString byTriggers = raw("SELECT group_concat(quote(Cur) || '/' || quote(Yes), ' ') FROM T").toString();
+    QCOMPARE(byTriggers, QStringLiteral("1.2346/-1 -0.0001/0 7/-1 NULL/NULL 2.5/-1"));
+
+    const QString lastRowid = raw("SELECT max(rowid) FROM T").toString();
+    const QList<SchemaSql::InsertTrigger> triggers = SchemaSql::InsertTriggers("T", RulesTable().fields);
+    QCOMPARE(triggers.size(), 2);
+    for (const SchemaSql::InsertTrigger& trigger : triggers)
+        QVERIFY(raw("DROP TRIGGER \"" + trigger.name + "\"").isNull());
+    QVERIFY(raw("INSERT INTO T (Cur, Yes) VALUES " + values).isNull());
+    for (const SchemaSql::InsertTrigger& trigger : triggers)
+        QVERIFY(raw(QString(trigger.catchUp).replace("?1", lastRowid)).isNull());
+    QCOMPARE(raw("SELECT group_concat(quote(Cur) || '/' || quote(Yes), ' ') FROM T WHERE rowid > " + lastRowid),
+             byTriggers);
 }
 
 QTEST_GUILESS_MAIN(TestFieldRules)
