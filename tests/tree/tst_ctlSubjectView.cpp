@@ -10,6 +10,7 @@
 #include "storage/modDBCreation.h"
 #include "storage/modDBOperations.h"
 #include "tree/ctlSubjectView.h"
+#include "tree/frmSubjectProperties.h"
 
 #include <QAction>
 #include <QApplication>
@@ -436,11 +437,16 @@ void TestCtlSubjectView::contextMenuOnRightButtonRelease()
                                    "&Delete \"Art\"", "Rena&me \"Art\"", "-", "&Properties"}));
     view->ContextMenu()->hide();
 
-    // A subject's properties dialog comes later and says so; the wizard opens over the main window.
-    frmMessage::QueueAnswerForTesting(1);
+    // A subject's properties dialog and the wizard open over the main window.
+    bool propertiesShown = false;
+    QTimer::singleShot(0, this, [&propertiesShown] {
+        if (auto* dialog = qobject_cast<frmSubjectProperties*>(QApplication::activeModalWidget())) {
+            propertiesShown = dialog->NameBox()->text() == "Art";
+            dialog->reject();
+        }
+    });
     view->MenuEntry("Properties")->trigger();
-    QCOMPARE(frmMessage::ShownMessagesForTesting().size(), 1);
-    QVERIFY(frmMessage::ShownMessagesForTesting().first().contains("not available yet"));
+    QVERIFY(propertiesShown);
     bool wizardShown = false;
     QTimer::singleShot(0, this, [&wizardShown] {
         if (auto* wizard = qobject_cast<frmNewCategory*>(QApplication::activeModalWidget())) {
@@ -450,7 +456,7 @@ void TestCtlSubjectView::contextMenuOnRightButtonRelease()
     });
     view->MenuEntry("New Category Wizard")->trigger();
     QVERIFY(wizardShown);
-    QCOMPARE(frmMessage::ShownMessagesForTesting().size(), 1);
+    QVERIFY(frmMessage::ShownMessagesForTesting().isEmpty());
 }
 
 void TestCtlSubjectView::addSubjectStartsEditingItsName_data()
