@@ -7,6 +7,7 @@
 #include "model/Subject.h"
 #include "model/SubjectTreeBuilder.h"
 #include "model/frmNewCategory.h"
+#include "search/frmSearchAdvanced.h"
 #include "storage/modDBCreation.h"
 #include "storage/modDBOperations.h"
 #include "tree/ctlSubjectView.h"
@@ -878,11 +879,13 @@ void TestCtlSubjectView::advancedSearchNeedsASelectedSubject()
     s.window->Command("Advanced Search...")->trigger();
     QCOMPARE(frmMessage::ShownMessagesForTesting(),
              QStringList{"Please make sure a category or subject is selected before searching"});
-    Click(s.view, Table("Books"));
-    frmMessage::QueueAnswerForTesting(1);
+    Click(s.view, Key("Crime"));
     s.window->Command("Advanced Search...")->trigger();
-    QCOMPARE(frmMessage::ShownMessagesForTesting().size(), 2);
-    QVERIFY(frmMessage::ShownMessagesForTesting().last().contains("not available yet"));
+    QCOMPARE(frmMessage::ShownMessagesForTesting().size(), 1);
+    // A subject's category is searched.
+    auto* search = s.window->findChild<frmSearchAdvanced*>();
+    QVERIFY(search && search->isVisible());
+    QCOMPARE(search->windowTitle(), QString("Search for items in 'Books'"));
 }
 
 QTEST_MAIN(TestCtlSubjectView)

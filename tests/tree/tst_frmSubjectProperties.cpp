@@ -1,9 +1,6 @@
 #include "../controls/GridDriver.h"
-#include "../model/ModelFixture.h"
+#include "../model/MainWindowFixture.h"
 
-#include "app/GuiUserInterface.h"
-#include "app/frmMain.h"
-#include "app/frmMessage.h"
 #include "items/ctlItemView.h"
 #include "model/ctlQueryBuilder.h"
 #include "tree/ctlSubjectView.h"
@@ -27,12 +24,10 @@ class TestFrmSubjectProperties : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<ModelFixture> m_fx;
-    std::unique_ptr<frmMain> m_window;
-    std::unique_ptr<GuiUserInterface> m_gui;
+    std::unique_ptr<MainWindowFixture> m_fx;
     QString m_fiction, m_crime;
 
-    ctlSubjectView& Tree() { return *m_window->SubjectView(); }
+    ctlSubjectView& Tree() { return *m_fx->window->SubjectView(); }
     QString TreeValue(const QString& field, const QString& id)
     {
         return m_fx->Value("SELECT [" + field + "] FROM [Tree] WHERE [ID] = " + id);
@@ -69,10 +64,8 @@ private:
 private Q_SLOTS:
     void init()
     {
-        m_fx = std::make_unique<ModelFixture>();
+        m_fx = std::make_unique<MainWindowFixture>();
         QVERIFY(m_fx->Setup());
-        frmMessage::PendingAnswersForTesting().clear();
-        frmMessage::ShownMessagesForTesting().clear();
         m_fiction = m_fx->NewSubject(m_fx->books, "Fiction");
         m_crime = m_fx->NewSubject(m_fx->books, "Crime", m_fiction);
         QVERIFY(m_fx->books->SetSingleDisplay("Book").ok());
@@ -82,23 +75,10 @@ private Q_SLOTS:
                                   QStringLiteral("'%1', 'Anon', %2").arg(title, tree)));
         QVERIFY(m_fx->db().Execute("UPDATE [Tree] SET [Notes] = 'Owner''s shelf' WHERE [ID] = " + m_fiction).ok());
 
-        m_window = std::make_unique<frmMain>();
-        m_gui = std::make_unique<GuiUserInterface>(m_window.get());
-        SetUi(m_gui.get());
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-        Catalog().OpenCatalog(clsFile(m_fx->path("test.kst")));
-        QVERIFY(Catalog().Loaded());
-        for (const auto& category : Catalog().categories())
-            if (category->Name() == "Books")
-                m_fx->books = category.get();
+        QVERIFY(m_fx->Show());
     }
     void cleanup()
     {
-        Catalog().SetLoaded(false);
-        SetUi(&m_fx->ui);
-        m_window.reset();
-        m_gui.reset();
         m_fx.reset();
         QCOMPARE(frmMessage::PendingAnswersForTesting().size(), 0);
     }
@@ -206,7 +186,7 @@ private Q_SLOTS:
                  QString("Field\nTitle\tCondition\n1\tValue\nSleep\rField\nTitle\tCondition\n1\tValue\nEmm"));
         QCOMPARE(Tree().NodeImage(node), QString("Magnify"));
         // The item view shows the query's items, from any subject.
-        ctlItemView& items = *m_window->ItemView();
+        ctlItemView& items = *m_fx->window->ItemView();
         QCOMPARE(items.ViewType(), int(ctlItemView::QueryResults));
         QCOMPARE(items.subject()->ID(), m_fiction);
         QCOMPARE(Titles(items), (QStringList{"Big Sleep", "Emma"}));
