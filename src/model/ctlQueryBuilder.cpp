@@ -1,6 +1,7 @@
 #include "model/ctlQueryBuilder.h"
 
 #include "app/frmMessage.h"
+#include "controls/GridTableView.h"
 #include "controls/GridTwips.h"
 #include "controls/IconLibrary.h"
 #include "controls/ctlDataGrid.h"
@@ -9,6 +10,7 @@
 #include "model/clsColumns.h"
 #include "model/clsQuery.h"
 
+#include <QEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -44,6 +46,7 @@ ctlQueryBuilder::ctlQueryBuilder(QWidget* parent) : QFrame(parent), m_grid(new c
     m_grid->SetAllowDelete(true);
     m_grid->SetHeaderClickSorts(false); // rows are the criteria in their order
     m_grid->SetItemCount(0);
+    m_grid->TableView()->viewport()->installEventFilter(this);
 
     connect(m_grid, &ctlDataGrid::UnboundReadData, this, &ctlQueryBuilder::ReadRow);
     connect(m_grid, &ctlDataGrid::UnboundUpdate, this, &ctlQueryBuilder::SaveRow);
@@ -213,9 +216,18 @@ void ctlQueryBuilder::resizeEvent(QResizeEvent* event)
     FitColumns();
 }
 
+bool ctlQueryBuilder::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize)
+        FitColumns();
+    return QFrame::eventFilter(watched, event);
+}
+
 void ctlQueryBuilder::FitColumns()
 {
-    const int width = GridTwips::FromPixelsX(m_grid->width(), m_grid);
+    // The width the rows have: the grid less its row selectors, border and scroll bar.
+    const QWidget* rows = m_grid->TableView()->viewport();
+    const int width = GridTwips::FromPixelsX(rows->width(), rows);
     const int each = std::max(600, width / 3 - ColumnMargin);
     for (const int column : {ColumnField, ConditionField, ValueField})
         m_grid->Column(column)->SetWidth(each);
