@@ -21,6 +21,7 @@
 #include "model/Subject.h"
 #include "platform/UserInterface.h"
 #include "platform/UserSettings.h"
+#include "search/frmSearchAdvanced.h"
 #include "storage/modDBOperations.h"
 #include "tools/frmTools.h"
 #include "tree/ctlSubjectView.h"
@@ -208,8 +209,8 @@ void frmMain::BuildMenus()
         if (!m_subjectView->Selected())
             frmMessage::ShowMessage(
                 QStringLiteral("Please make sure a category or subject is selected before searching"), this);
-        else
-            NotAvailableYet(QStringLiteral("Advanced search"));
+        else if (Category* category = m_subjectView->Selected()->category())
+            frmSearchAdvanced::OpenSearchDialog(*category, this, *m_subjectView, m_editorWindows.get());
     });
     m_catalogMenu->addSeparator();
     connect(AddCommand(m_catalogMenu, QStringLiteral("Repair/&Compact")), &QAction::triggered, this,

@@ -132,12 +132,6 @@ QAction* ctlSubjectView::MenuEntry(const QString& name) const
     return m_entries.value(name);
 }
 
-void ctlSubjectView::NotAvailableYet(const QString& feature)
-{
-    frmMessage::ShowMessage(QStringLiteral("%1 is not available yet in this version of Kestrowan.").arg(feature),
-                            window());
-}
-
 // ---- Nodes -------------------------------------------------------------------------------------------------
 
 QTreeWidgetItem* ctlSubjectView::Node(const QString& key) const

@@ -137,7 +137,6 @@ private:
     void UpdateMenuStates();
     void LayoutChildren();
     void BuildMenu();
-    void NotAvailableYet(const QString& feature);
     // The new-category wizard, modal over the main window.
     void NewCategoryWizard();
     // Writes the selected subject's category as a template file the person names.

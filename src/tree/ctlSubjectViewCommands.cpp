@@ -10,6 +10,7 @@
 #include "model/frmNewCategory.h"
 #include "platform/UserInterface.h"
 #include "tree/SubjectTree.h"
+#include "tree/frmSubjectProperties.h"
 
 // The subject view's commands: add, rename, properties, delete, the new-category wizard and templates.
 
@@ -54,7 +55,7 @@ void ctlSubjectView::Properties()
     if (!m_selected)
         return;
     if (!m_selected->IsCategory()) {
-        NotAvailableYet(QStringLiteral("The subject properties dialog"));
+        frmSubjectProperties::OpenSubjectProperties(window(), *this, m_selected->ID());
         return;
     }
     if (Category* category = m_selected->category())

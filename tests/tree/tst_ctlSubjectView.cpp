@@ -7,9 +7,11 @@
 #include "model/Subject.h"
 #include "model/SubjectTreeBuilder.h"
 #include "model/frmNewCategory.h"
+#include "search/frmSearchAdvanced.h"
 #include "storage/modDBCreation.h"
 #include "storage/modDBOperations.h"
 #include "tree/ctlSubjectView.h"
+#include "tree/frmSubjectProperties.h"
 
 #include <QAction>
 #include <QApplication>
@@ -436,11 +438,16 @@ void TestCtlSubjectView::contextMenuOnRightButtonRelease()
                                    "&Delete \"Art\"", "Rena&me \"Art\"", "-", "&Properties"}));
     view->ContextMenu()->hide();
 
-    // A subject's properties dialog comes later and says so; the wizard opens over the main window.
-    frmMessage::QueueAnswerForTesting(1);
+    // A subject's properties dialog and the wizard open over the main window.
+    bool propertiesShown = false;
+    QTimer::singleShot(0, this, [&propertiesShown] {
+        if (auto* dialog = qobject_cast<frmSubjectProperties*>(QApplication::activeModalWidget())) {
+            propertiesShown = dialog->NameBox()->text() == "Art";
+            dialog->reject();
+        }
+    });
     view->MenuEntry("Properties")->trigger();
-    QCOMPARE(frmMessage::ShownMessagesForTesting().size(), 1);
-    QVERIFY(frmMessage::ShownMessagesForTesting().first().contains("not available yet"));
+    QVERIFY(propertiesShown);
     bool wizardShown = false;
     QTimer::singleShot(0, this, [&wizardShown] {
         if (auto* wizard = qobject_cast<frmNewCategory*>(QApplication::activeModalWidget())) {
@@ -450,7 +457,7 @@ void TestCtlSubjectView::contextMenuOnRightButtonRelease()
     });
     view->MenuEntry("New Category Wizard")->trigger();
     QVERIFY(wizardShown);
-    QCOMPARE(frmMessage::ShownMessagesForTesting().size(), 1);
+    QVERIFY(frmMessage::ShownMessagesForTesting().isEmpty());
 }
 
 void TestCtlSubjectView::addSubjectStartsEditingItsName_data()
@@ -872,11 +879,13 @@ void TestCtlSubjectView::advancedSearchNeedsASelectedSubject()
     s.window->Command("Advanced Search...")->trigger();
     QCOMPARE(frmMessage::ShownMessagesForTesting(),
              QStringList{"Please make sure a category or subject is selected before searching"});
-    Click(s.view, Table("Books"));
-    frmMessage::QueueAnswerForTesting(1);
+    Click(s.view, Key("Crime"));
     s.window->Command("Advanced Search...")->trigger();
-    QCOMPARE(frmMessage::ShownMessagesForTesting().size(), 2);
-    QVERIFY(frmMessage::ShownMessagesForTesting().last().contains("not available yet"));
+    QCOMPARE(frmMessage::ShownMessagesForTesting().size(), 1);
+    // A subject's category is searched.
+    auto* search = s.window->findChild<frmSearchAdvanced*>();
+    QVERIFY(search && search->isVisible());
+    QCOMPARE(search->windowTitle(), QString("Search for items in 'Books'"));
 }
 
 QTEST_MAIN(TestCtlSubjectView)
