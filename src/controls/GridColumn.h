@@ -13,6 +13,8 @@ struct GridValueListItem {
     QVariant value;
     QString text;
     int imageIndex = 0;
+    // False: a value cells may hold and show by its text, but the drop-down list no longer offers.
+    bool offered = true;
 };
 
 // A column of the data grid. Columns belong to their grid (ctlDataGrid::AddColumn makes them); every setter

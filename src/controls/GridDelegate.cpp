@@ -157,7 +157,8 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
         list->setFrame(false);
         list->setIconSize(QSize(16, 16));
         for (const GridValueListItem& item : column->ValueList())
-            list->addItem(QIcon(m_grid->Image(item.imageIndex)), item.text, item.value);
+            if (item.offered)
+                list->addItem(QIcon(m_grid->Image(item.imageIndex)), item.text, item.value);
         editor = list;
         break;
     }
@@ -188,8 +189,10 @@ void GridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) cons
         const GridColumn* column = m_grid->Column(index.column() + 1);
         if (column)
             if (const GridValueListItem* item = column->ValueListItem(value))
-                found = int(item - column->ValueList().constData());
+                found = list->findData(item->value); // -1 for a value no longer offered
         list->setCurrentIndex(found);
+        // Left without a choice, the cell keeps what it holds, even a value the list no longer offers.
+        list->setProperty("kst_stored", value);
         return;
     }
     if (auto* box = qobject_cast<QLineEdit*>(editor)) {
@@ -215,7 +218,7 @@ void GridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) cons
 QVariant GridDelegate::EditorValue(QWidget* editor)
 {
     if (auto* list = qobject_cast<QComboBox*>(editor))
-        return list->currentIndex() < 0 ? QVariant() : list->currentData();
+        return list->currentIndex() < 0 ? list->property("kst_stored") : list->currentData();
     if (auto* calendar = qobject_cast<GridDateEditor*>(editor)) {
         const QString text = calendar->text().trimmed();
         if (text.isEmpty())

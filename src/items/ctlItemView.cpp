@@ -423,6 +423,9 @@ void ctlItemView::FillSubjectList()
     QList<GridValueListItem> subjects;
     for (const auto& [id, name] : category->FillListSubjects())
         subjects.append({id, name, 0});
+    // Items filed under a subject made a query since still show its name, though they cannot be moved there.
+    for (const auto& [id, name] : category->QuerySubjectNames())
+        subjects.append({id, name, 0, false});
     subjectColumn->SetValueList(subjects);
 }
 

@@ -330,17 +330,29 @@ DbError Category::Export(const QString& path)
 QList<QPair<int, QString>> Category::FillListSubjects() const
 {
     QList<QPair<int, QString>> list{{0, QString()}};
+    AppendSubjects(QStringLiteral("([Type] = 0 OR [Type] IS NULL)"), &list);
+    return list;
+}
+
+QList<QPair<int, QString>> Category::QuerySubjectNames() const
+{
+    QList<QPair<int, QString>> list;
+    AppendSubjects(QStringLiteral("[Type] <> 0"), &list);
+    return list;
+}
+
+void Category::AppendSubjects(const QString& typeCondition, QList<QPair<int, QString>>* list) const
+{
     if (!m_db)
-        return list;
+        return;
     Result<std::unique_ptr<Recordset>> rows =
         m_db->OpenRecordset(QStringLiteral("SELECT [ID],[Subject] FROM [Tree] WHERE [CID] = ") + QString::number(m_id) +
-                                QStringLiteral(" AND ([Type] = 0 OR [Type] IS NULL) ORDER BY [Subject]"),
+                                QStringLiteral(" AND ") + typeCondition + QStringLiteral(" ORDER BY [Subject]"),
                             RecordsetType::ForwardOnly, true);
     if (!rows)
-        return list;
-    // A read that stops part way offers the subjects read so far.
+        return;
+    // A read that stops part way gives the subjects read so far.
     DbError moved;
     for (Recordset& rs = *rows.value(); moved.ok() && !rs.Eof(); moved = rs.MoveNext())
-        list.append({rs.Value(0).toInt(), rs.Value(1).toString()});
-    return list;
+        list->append({rs.Value(0).toInt(), rs.Value(1).toString()});
 }

@@ -94,8 +94,13 @@ public:
     DbError Export(const QString& path);
     // The category's plain subjects by name, after an entry for no subject: (0, "").
     QList<QPair<int, QString>> FillListSubjects() const;
+    // The category's query subjects by name: items may still be filed under a subject made a query since.
+    QList<QPair<int, QString>> QuerySubjectNames() const;
 
 private:
+    // Appends the ID and name of each subject of the category the condition on [Type] selects, by name.
+    void AppendSubjects(const QString& typeCondition, QList<QPair<int, QString>>* list) const;
+
     friend class clsColumn; // a renamed title column updates the cache
 
     QString Lookup(const QString& field, const QString& defaultValue = QString(), bool emptyIsDefault = false) const;

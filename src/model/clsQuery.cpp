@@ -158,20 +158,14 @@ DbError clsQuery::SetDefinable(bool definable)
     if (!db)
         return {DbErrorNumber::NotOpen, QStringLiteral("No catalog is open.")};
     const QString where = QStringLiteral(" WHERE [ID] = ") + QString::number(m_subject.TreeID());
-    if (definable) {
-        const Result<int> done = db->Execute(QStringLiteral("UPDATE [Tree] SET [Type] = 1") + where);
-        if (!done)
-            return done.error();
-    } else {
-        for (const QString& statement :
-             {QStringLiteral("UPDATE [Tree] SET [Type] = 0"), QStringLiteral("UPDATE [Tree] SET [Criteria] = ''")}) {
-            const Result<int> done = db->Execute(statement + where);
-            if (!done)
-                return done.error();
-        }
-        // The criteria are gone from the file; a later WriteData must not bring them back.
-        m_items.clear();
-    }
+    // One statement, so a plain subject never keeps a query's criteria.
+    const Result<int> done = db->Execute((definable ? QStringLiteral("UPDATE [Tree] SET [Type] = 1")
+                                                    : QStringLiteral("UPDATE [Tree] SET [Type] = 0, [Criteria] = ''")) +
+                                         where);
+    if (!done)
+        return done.error();
+    if (!definable)
+        m_items.clear(); // the criteria are gone from the file; a later WriteData must not bring them back
     if (m_subject.HasNode()) {
         const Category* category = m_subject.category();
         if (definable)
@@ -179,6 +173,9 @@ DbError clsQuery::SetDefinable(bool definable)
         else if (category)
             m_subject.view()->SetNodeImages(m_subject.NodeKey(), category->ImageMain(), category->ImageMainSelected());
     }
+    // Items can be moved to plain subjects only, so the lists offering subjects change with it.
+    if (const Category* category = m_subject.category())
+        Q_EMIT Catalog().SubjectsChanged(category->ID());
     return {};
 }
 

@@ -11,6 +11,8 @@
 #include "items/ctlItemView.h"
 #include "items/frmEdit.h"
 #include "model/Categories.h"
+#include "model/Subject.h"
+#include "model/clsQuery.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -31,6 +33,7 @@ private Q_SLOTS:
     void aValueSavedAnywhereShowsEverywhere_data();
     void aValueSavedAnywhereShowsEverywhere();
     void subjectCellsFollowTheSubjects();
+    void itemsOfASubjectMadeAQueryKeepItsName();
     void subItemAddedShowsItsValues();
 
 private:
@@ -203,6 +206,30 @@ void TestItemsInStep::subjectCellsFollowTheSubjects()
     QCOMPARE(Stored("TreeID", dune), QString("0"));
     QCOMPARE(shownSubject(), QString());
     QCOMPARE(list->RowValue(RowOf(list, dune), Col(list, "TreeID")).toInt(), 0);
+}
+
+void TestItemsInStep::itemsOfASubjectMadeAQueryKeepItsName()
+{
+    QVERIFY(OpenMain());
+    ctlDataGrid* list = m_main->ItemView()->GridExControl();
+    const int dune = m_ids[2];
+    const QString novels = Stored("TreeID", dune);
+    clsQuery query{Subject(novels)};
+    QVERIFY(query.SetDefinable(true).ok());
+
+    // Its items still show its name, but the drop-down no longer offers it, and leaving the drop-down without a
+    // choice keeps the item where it is.
+    const QModelIndex cell = GridDriver(*list).Cell(RowOf(list, dune), Col(list, "TreeID"));
+    QCOMPARE(cell.data(Qt::DisplayRole).toString(), QString("Novels"));
+    list->SetRow(RowOf(list, dune));
+    list->SetCol(Col(list, "TreeID"));
+    QVERIFY(list->StartEdit());
+    auto* dropDown = qobject_cast<QComboBox*>(GridDriver::Focus());
+    QVERIFY(dropDown);
+    QCOMPARE(dropDown->findText("Novels"), -1);
+    GridDriver::Press(Qt::Key_Return);
+    QCOMPARE(Stored("TreeID", dune), novels);
+    QCOMPARE(m_fx->Value("SELECT [Type] FROM [Tree] WHERE [ID] = " + novels), QString("1"));
 }
 
 void TestItemsInStep::subItemAddedShowsItsValues()
