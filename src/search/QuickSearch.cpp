@@ -34,20 +34,6 @@ Result<QList<int>> Ids(Database& db, const QString& sql, const QVariantList& par
     return ids;
 }
 
-// The word as a pattern of the catalog's LIKE that finds it anywhere: its wildcards stand for themselves, so
-// "C#" finds C# and not C1.
-QString ContainsPattern(const QString& word)
-{
-    QString pattern = QStringLiteral("*");
-    for (const QChar c : word) {
-        if (c == QLatin1Char('*') || c == QLatin1Char('?') || c == QLatin1Char('#') || c == QLatin1Char('['))
-            pattern += QLatin1Char('[') + c + QLatin1Char(']');
-        else
-            pattern += c;
-    }
-    return pattern + QLatin1Char('*');
-}
-
 Result<QList<int>> Scan(Category& category, const TableDef& def, const QStringList& columns, const QString& word)
 {
     QStringList conditions;
@@ -91,6 +77,18 @@ std::optional<Result<QList<int>>> FromIndex(Category& category, const TableDef& 
 }
 
 } // namespace
+
+QString ContainsPattern(const QString& word)
+{
+    QString pattern = QStringLiteral("*");
+    for (const QChar c : word) {
+        if (c == QLatin1Char('*') || c == QLatin1Char('?') || c == QLatin1Char('#') || c == QLatin1Char('['))
+            pattern += QLatin1Char('[') + c + QLatin1Char(']');
+        else
+            pattern += c;
+    }
+    return pattern + QLatin1Char('*');
+}
 
 QString SearchWord(const QString& text)
 {

@@ -31,6 +31,9 @@ enum class Method { Best, Scan };
 
 // The text searched for: the text with the spaces at its ends trimmed; empty means there is nothing to search.
 QString SearchWord(const QString& text);
+// The catalog's LIKE pattern that finds the word anywhere, its wildcards standing for themselves ("C#" finds C#,
+// not C1).
+QString ContainsPattern(const QString& word);
 // A category's searchable columns: its editable columns in order, without pictures and check boxes, the first 39.
 QStringList SearchableColumns(Category& category);
 // The hits of every category but the Relational one. An empty word finds nothing.
