@@ -85,8 +85,10 @@ Result<int> ReplaceValues(const QString& Find, Category& InCategory, const QStri
         return error;
     const int total = int(changes.size());
     for (int i = 0; i < total; ++i) {
-        if (DbError error = SqliteStatement::Step(db.handle(), update.get(), {changes[i].second, changes[i].first},
-                                                  [](sqlite3_stmt*) {});
+        // A value replaced by nothing is empty, as a cleared cell is, rather than a zero-length text.
+        const QVariant value = changes[i].second.isEmpty() ? QVariant() : QVariant(changes[i].second);
+        if (DbError error =
+                SqliteStatement::Step(db.handle(), update.get(), {value, changes[i].first}, [](sqlite3_stmt*) {});
             !error.ok())
             return error; // the transaction rolls every change back
         if (progress)
