@@ -251,8 +251,8 @@ DbError Prepare(Database& db)
             stale << table;
     QStringList orphans;
     for (const QString& index : Column(
-             db, QStringLiteral("SELECT name FROM sqlite_schema WHERE type = 'table' AND name LIKE 'kst\\_search\\_%' "
-                                "ESCAPE '\\' AND sql LIKE 'CREATE VIRTUAL TABLE%'"))) {
+             db, QStringLiteral("SELECT name FROM sqlite_schema WHERE type = 'table' AND name GLOB 'kst_search_*' AND "
+                                "sql GLOB 'CREATE VIRTUAL TABLE*'"))) {
         const QString table = index.mid(IndexTableName(QString()).size());
         if (!db.TableExists(table))
             orphans << table;
@@ -283,12 +283,21 @@ DbError Prepare(Database& db)
 
 Result<qint64> SizeInBytes(Database& db)
 {
-    const QStringList size = Column(
-        db,
-        QStringLiteral("SELECT coalesce(sum(pgsize), 0) FROM dbstat WHERE name LIKE 'kst\\_search\\_%' ESCAPE '\\'"));
-    if (size.size() != 1)
-        return DbError{DbErrorNumber::Unexpected, QStringLiteral("The size of the quick search index is unknown.")};
-    return size.first().toLongLong();
+    // The bytes of the index's own tables (its blocks and document sizes); SQLite builds without the dbstat table
+    // cannot count pages.
+    qint64 bytes = 0;
+    for (const QString& table :
+         Column(db, QStringLiteral("SELECT name FROM sqlite_schema WHERE type = 'table' AND (name GLOB "
+                                   "'kst_search_*_data' OR name GLOB 'kst_search_*_docsize')"))) {
+        const QString sum =
+            QStringLiteral("SELECT coalesce(sum(length(%1)), 0) FROM %2")
+                .arg(table.endsWith(QLatin1String("_data")) ? QStringLiteral("block") : QStringLiteral("sz"), Q(table));
+        const QStringList size = Column(db, sum);
+        if (size.size() != 1)
+            return DbError{DbErrorNumber::Unexpected, QStringLiteral("The size of the quick search index is unknown.")};
+        bytes += size.first().toLongLong();
+    }
+    return bytes;
 }
 
 } // namespace SearchIndex
