@@ -75,12 +75,26 @@ Result<int> ReplaceValues(const QString& Find, Category& InCategory, const QStri
         return error;
     select.reset();
 
+    // The new values go to a temporary table and into the category's table with one statement: the index's
+    // triggers then write the index once, where a statement per item would make it flush its buffer per item.
     Transaction transaction(db);
     if (!transaction.error().ok())
         return transaction.error();
-    StatementPtr update;
+    const auto run = [&db](const QString& sql) {
+        StatementPtr statement;
+        if (DbError error = SqliteStatement::Prepare(db.handle(), sql, &statement); !error.ok())
+            return error;
+        return SqliteStatement::Step(db.handle(), statement.get(), {}, [](sqlite3_stmt*) {});
+    };
+    if (DbError error = run(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS kst_replacement (id INTEGER PRIMARY KEY, "
+                                           "value)"));
+        !error.ok())
+        return error;
+    if (DbError error = run(QStringLiteral("DELETE FROM temp.kst_replacement")); !error.ok())
+        return error;
+    StatementPtr insert;
     if (DbError error = SqliteStatement::Prepare(
-            db.handle(), QStringLiteral("UPDATE %1 SET %2 = ?1 WHERE rowid = ?2").arg(table, field), &update);
+            db.handle(), QStringLiteral("INSERT INTO temp.kst_replacement (id, value) VALUES (?1, ?2)"), &insert);
         !error.ok())
         return error;
     const int total = int(changes.size());
@@ -88,13 +102,20 @@ Result<int> ReplaceValues(const QString& Find, Category& InCategory, const QStri
         // A value replaced by nothing is empty, as a cleared cell is, rather than a zero-length text.
         const QVariant value = changes[i].second.isEmpty() ? QVariant() : QVariant(changes[i].second);
         if (DbError error =
-                SqliteStatement::Step(db.handle(), update.get(), {value, changes[i].first}, [](sqlite3_stmt*) {});
+                SqliteStatement::Step(db.handle(), insert.get(), {changes[i].first, value}, [](sqlite3_stmt*) {});
             !error.ok())
             return error; // the transaction rolls every change back
-        if (progress)
+        if (progress && (i + 1 == total || (i + 1) % 256 == 0))
             progress(i + 1, total);
     }
-    update.reset();
+    insert.reset();
+    if (DbError error = run(QStringLiteral("UPDATE %1 SET %2 = (SELECT value FROM temp.kst_replacement WHERE id = "
+                                           "%1.rowid) WHERE rowid IN (SELECT id FROM temp.kst_replacement)")
+                                .arg(table, field));
+        !error.ok())
+        return error;
+    if (DbError error = run(QStringLiteral("DELETE FROM temp.kst_replacement")); !error.ok())
+        return error;
     if (DbError error = transaction.Commit(); !error.ok())
         return error;
     return total;

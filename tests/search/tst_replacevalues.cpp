@@ -77,7 +77,7 @@ private Q_SLOTS:
             SearchAndReplace::ReplaceValues(find, *f.books, column, replaceWith, [&](int done, int) { steps << done; });
         QVERIFY(count.ok());
         QCOMPARE(*count, changed);
-        QCOMPARE(steps.size(), changed);
+        QCOMPARE(steps.isEmpty() ? 0 : steps.last(), changed); // the last step counts every item
         QCOMPARE(Column(column), after);
         // Replacing is no edit of the item: its modification date stays.
         QCOMPARE(

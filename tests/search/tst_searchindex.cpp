@@ -219,6 +219,24 @@ private Q_SLOTS:
         QCOMPARE(f.Value(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name LIKE '%1*'").arg(index)), "0");
     }
 
+    void salvagedCatalogGetsItsIndexBack()
+    {
+        const int item = f.AddItem(f.books, "[Title]", "'Salvaged Lantern'");
+        const QString table = f.books->DBName();
+        const int booksId = f.books->ID();
+        const QString target = f.path(QStringLiteral("salvaged.kst"));
+        QFile empty(target);
+        QVERIFY(empty.open(QIODevice::WriteOnly));
+        empty.close();
+        QVERIFY(f.db().SalvageInto(target).ok());
+        Catalog().SetLoaded(false);
+        Catalog().CloseDatabase();
+        Catalog().OpenCatalog(clsFile(target));
+        QVERIFY(Catalog().Loaded());
+        QVERIFY(SearchIndex::IsCurrent(f.db(), table));
+        QCOMPARE(Ids(Catalog().categories().Item(booksId), QStringLiteral("lantern")), QList<int>{item});
+    }
+
     void editsByTheStockTool()
     {
         if (QStandardPaths::findExecutable(QStringLiteral("sqlite3")).isEmpty())
