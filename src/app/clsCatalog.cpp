@@ -1,4 +1,5 @@
 #include "app/clsCatalog.h"
+#include "search/SearchIndex.h"
 
 #include "app/General.h"
 #include "app/modFileOperations.h"
@@ -148,6 +149,9 @@ void clsCatalog::OpenCatalog(clsFile file, Database::OpenMode mode)
     if (!readOnly)
         if (const DbError missing = MissingTables(); !missing.ok())
             return RefuseOpen(file.Path(), missing);
+    // The quick-search index is made here when the catalog has none, or when another program changed what its
+    // triggers cannot follow. Should that fail, searches scan the tables whose index is not current.
+    static_cast<void>(SearchIndex::Prepare(*m_database));
 
     m_categories = LoadCategories(m_database.get());
     Ui().ProgressShow(QStringLiteral("Opening Catalog..."), m_categories.Count() + 2);

@@ -21,7 +21,9 @@
 #include "model/Subject.h"
 #include "platform/UserInterface.h"
 #include "platform/UserSettings.h"
+#include "search/frmQuickSearch.h"
 #include "search/frmSearchAdvanced.h"
+#include "search/frmSearchandReplace.h"
 #include "storage/modDBOperations.h"
 #include "tools/frmTools.h"
 #include "tree/ctlSubjectView.h"
@@ -203,7 +205,7 @@ void frmMain::BuildMenus()
     connect(AddCommand(m_catalogMenu, QStringLiteral("&Quick Search..."), QStringLiteral("Search")),
             &QAction::triggered, this, [this] {
                 if (Catalog().Loaded())
-                    NotAvailableYet(QStringLiteral("Quick search"));
+                    frmQuickSearch::ShowQuickSearch(this, m_editorWindows.get());
             });
     connect(AddCommand(m_catalogMenu, QStringLiteral("&Advanced Search...")), &QAction::triggered, this, [this] {
         if (!m_subjectView->Selected())
@@ -225,7 +227,11 @@ void frmMain::BuildMenus()
             [this] { frmExport::ShowExport(this); });
     m_utilitiesMenu->addSeparator();
     connect(AddCommand(m_utilitiesMenu, QStringLiteral("Search and Replace..."), QStringLiteral("Search and Replace")),
-            &QAction::triggered, this, [this] { NotAvailableYet(QStringLiteral("Search and replace")); });
+            &QAction::triggered, this, [this] {
+                frmSearchandReplace dialog(this);
+                dialog.exec();
+                RefreshRight();
+            });
     connect(AddCommand(m_utilitiesMenu, QStringLiteral("&Dewey Decimal..."), QStringLiteral("Dewey")),
             &QAction::triggered, this, [this] { frmTools::ShowTools(this); });
     m_utilitiesMenu->addSeparator();

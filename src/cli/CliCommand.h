@@ -57,3 +57,5 @@ const std::vector<CliCommand>& ExchangeCommands();
 const std::vector<CliCommand>& ToolCommands();
 // The commands on category templates.
 const std::vector<CliCommand>& TemplateCommands();
+// Quick search and search and replace.
+const std::vector<CliCommand>& SearchCommands();

@@ -8,8 +8,8 @@ namespace
 QString Usage()
 {
     QString text = QStringLiteral("Usage: kestrowan-cli COMMAND PATH [ARGUMENTS]\n\nCommands:\n");
-    for (const auto* list :
-         {&CatalogCommands(), &ModelCommands(), &ExchangeCommands(), &TemplateCommands(), &ToolCommands()})
+    for (const auto* list : {&CatalogCommands(), &ModelCommands(), &ExchangeCommands(), &TemplateCommands(),
+                             &SearchCommands(), &ToolCommands()})
         for (const CliCommand& command : *list)
             text += QStringLiteral("  ") +
                     QString::fromUtf8(command.usage).replace(QLatin1String("\n"), QLatin1String("\n  ")) +
@@ -24,8 +24,8 @@ QString Usage()
 
 const CliCommand* Find(const QString& name)
 {
-    for (const auto* list :
-         {&CatalogCommands(), &ModelCommands(), &ExchangeCommands(), &TemplateCommands(), &ToolCommands()})
+    for (const auto* list : {&CatalogCommands(), &ModelCommands(), &ExchangeCommands(), &TemplateCommands(),
+                             &SearchCommands(), &ToolCommands()})
         for (const CliCommand& command : *list)
             if (name == QLatin1String(command.name))
                 return &command;

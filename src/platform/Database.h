@@ -132,6 +132,14 @@ public:
 
     sqlite3* handle() const { return m_db.get(); }
 
+    // What is kept beside a table (the quick-search index of its text) follows changes to its definition through
+    // this hook, inside the change's transaction: Before (while the old definition stands), After (the new one
+    // stands, with its own triggers made again) and Dropped (the table is about to go, or to take another name).
+    // An error undoes the whole change.
+    enum class TableChange { Before, After, Dropped };
+    using TableChangeHook = std::function<DbError(const QString& table, TableChange change)>;
+    void SetTableChangeHook(TableChangeHook hook) { m_tableChangeHook = std::move(hook); }
+
 private:
     friend class Recordset;
     friend class Transaction;
@@ -179,6 +187,7 @@ private:
     bool m_readOnly = false;
     Clock m_clock;
     qint64 m_deadline = 0; // by m_clock, when it is set
+    TableChangeHook m_tableChangeHook;
 };
 
 // Runs a block atomically: commits when told to, rolls back otherwise (on every way out).

@@ -3,6 +3,7 @@
 #include "platform/JetSql.h"
 #include "platform/SqliteStatement.h"
 
+#include <algorithm>
 #include <limits>
 
 // Salvage reads a damaged file through SQLite's own pages: every row whose page can still be read is copied,
@@ -228,13 +229,17 @@ Result<QList<Database::SalvagedTable>> Database::SalvageInto(const QString& targ
             return error;
     if (DbError error = Run(to->get(), QStringLiteral("BEGIN")); !error.ok())
         return error;
+    // The quick-search index (its tables, their shadow tables and its triggers) holds no data of its own: the
+    // program builds it afresh when it opens the salvaged catalog.
+    QList<SchemaEntry> entries = *schema;
+    entries.removeIf([](const SchemaEntry& entry) { return entry.name.startsWith(QLatin1String("kst_search")); });
     // Tables first, rows next, then indexes and triggers, so the rows go in as they were, unchanged by triggers.
     QList<SalvagedTable> tables;
-    for (const SchemaEntry& entry : *schema)
+    for (const SchemaEntry& entry : entries)
         if (entry.type == QLatin1String("table") && !entry.name.startsWith(QLatin1String("sqlite_")))
             if (DbError error = Run(to->get(), entry.sql); !error.ok())
                 return error;
-    for (const SchemaEntry& entry : *schema) {
+    for (const SchemaEntry& entry : entries) {
         if (entry.type != QLatin1String("table") || entry.name.startsWith(QLatin1String("sqlite_")))
             continue;
         Result<SalvagedTable> copied = CopyTable(from, to->get(), entry.name);
@@ -243,7 +248,7 @@ Result<QList<Database::SalvagedTable>> Database::SalvageInto(const QString& targ
         tables << *copied;
     }
     CopySequences(from, to->get());
-    for (const SchemaEntry& entry : *schema)
+    for (const SchemaEntry& entry : entries)
         if (entry.type != QLatin1String("table"))
             if (DbError error = Run(to->get(), entry.sql); !error.ok())
                 return error;

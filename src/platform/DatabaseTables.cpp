@@ -234,9 +234,17 @@ DbError Database::ExecuteFieldChange(const QString& table, const std::function<D
     Transaction transaction(*this);
     if (!transaction.error().ok())
         return transaction.error();
-    DbError error = change();
+    DbError error;
+    if (m_tableChangeHook && !table.isEmpty() && CachedTable(table))
+        error = m_tableChangeHook(table, TableChange::Before);
+    if (error.ok())
+        error = change();
     if (error.ok() && !table.isEmpty())
         error = RecreateTriggers(table);
+    if (error.ok() && m_tableChangeHook && !table.isEmpty()) {
+        ForgetTable(table);
+        error = m_tableChangeHook(table, TableChange::After);
+    }
     if (error.ok())
         error = transaction.Commit();
     m_tables.clear();
@@ -287,6 +295,9 @@ DbError Database::DeleteTable(const QString& name)
         return NotFound(name);
     const QString table = def->name;
     return ExecuteFieldChange(QString(), [&]() -> DbError {
+        if (m_tableChangeHook)
+            if (DbError error = m_tableChangeHook(table, TableChange::Dropped); !error.ok())
+                return error;
         if (DbError error = RunSqlite(QStringLiteral("DROP TABLE %1").arg(Q(table))); !error.ok())
             return error;
         if (DbError error = RunSqlite(QStringLiteral("DELETE FROM kst_fields WHERE table_name = ?"), {table});
@@ -309,6 +320,9 @@ DbError Database::RenameTable(const QString& oldName, const QString& newName)
     if (table == newName)
         return {};
     return ExecuteFieldChange(newName, [&]() -> DbError {
+        if (m_tableChangeHook)
+            if (DbError error = m_tableChangeHook(table, TableChange::Dropped); !error.ok())
+                return error;
         // SQLite compares table names without regard to case, so a change of case alone goes through another name.
         QString from = table;
         if (table.compare(newName, Qt::CaseInsensitive) == 0) {

@@ -1,6 +1,9 @@
 #include "platform/SqlFunctions.h"
 
+#include "platform/RtfPlainText.h"
+
 #include <QChar>
+#include <QList>
 #include <QString>
 
 // Built into the engine it calls SQLite directly; built into the loadable extension, through the table of
@@ -429,6 +432,45 @@ template <bool ToUpper> void CaseFunction(sqlite3_context* context, int, sqlite3
     sqlite3_result_text(context, mapped.constData(), int(mapped.size()), SQLITE_TRANSIENT);
 }
 
+// ---- search text ------------------------------------------------------------------------------------------------
+
+void AppendUtf8(QByteArray& out, char32_t c)
+{
+    if (c >= InvalidByteBase) {
+        out.append(char(c - InvalidByteBase)); // a byte that was not UTF-8 stays the byte it was
+        return;
+    }
+    const char32_t one[1] = {c};
+    out.append(QString::fromUcs4(one, 1).toUtf8());
+}
+
+// kst_search_text(value, kind): the text a person reads in a value, case-folded as the collation folds it; kind 1
+// reads a memo's text without its formatting codes. The quick-search index holds this text, so every writer of a
+// catalog (the program, or a tool with the extension loaded) must compute it the same way.
+void SearchTextFunction(sqlite3_context* context, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return;
+    const auto* text = sqlite3_value_text(argv[0]);
+    const int bytes = sqlite3_value_bytes(argv[0]);
+    QByteArray folded;
+    if (sqlite3_value_int(argv[1]) == 1) {
+        folded = FoldForSearch(RtfPlainText::FromRtf(QString::fromUtf8(reinterpret_cast<const char*>(text), bytes)))
+                     .toUtf8();
+    } else {
+        folded.reserve(bytes);
+        Utf8Cursor cursor(text, text + bytes);
+        while (!cursor.atEnd()) {
+            const char32_t c = cursor.next();
+            if (c < 0x80)
+                folded.append(char(Fold(c)));
+            else
+                AppendUtf8(folded, Fold(c));
+        }
+    }
+    sqlite3_result_text(context, folded.constData(), int(folded.size()), SQLITE_TRANSIENT);
+}
+
 } // namespace
 
 namespace
@@ -454,6 +496,9 @@ int RegisterCatalogFunctions(sqlite3* db)
         rc = sqlite3_create_function(db, "kst_upper", 1, FunctionFlags, nullptr, CaseFunction<true>, nullptr, nullptr);
     if (rc == SQLITE_OK)
         rc = sqlite3_create_function(db, "kst_lower", 1, FunctionFlags, nullptr, CaseFunction<false>, nullptr, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_create_function(db, "kst_search_text", 2, FunctionFlags, nullptr, SearchTextFunction, nullptr,
+                                     nullptr);
     return rc;
 }
 
@@ -465,6 +510,16 @@ int RegisterDialectLike(sqlite3* db)
 bool JetLike(QStringView value, QStringView pattern)
 {
     return LikePattern::Compile(Utf16Cursor(pattern), 0, false).matches(Utf16Cursor(value));
+}
+
+QString FoldForSearch(QStringView text)
+{
+    QList<uint> folded;
+    folded.reserve(text.size());
+    Utf16Cursor cursor(text);
+    while (!cursor.atEnd())
+        folded.append(uint(Fold(cursor.next())));
+    return QString::fromUcs4(reinterpret_cast<const char32_t*>(folded.constData()), folded.size());
 }
 
 int CompareNoCase(QStringView a, QStringView b)

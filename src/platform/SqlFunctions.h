@@ -14,6 +14,8 @@ struct sqlite3;
 //    "%" and "_" are ordinary characters. Letter case is ignored the way the collation ignores it.
 //    A NULL operand gives NULL. An unclosed "[" stands for itself.
 //  - kst_upper(x) and kst_lower(x): Unicode case mapping (SQLite's upper and lower map ASCII only).
+//  - kst_search_text(x, kind): x case-folded as the collation folds it (FoldForSearch), a memo (kind 1) read as
+//    its text without formatting codes; what the quick-search index holds. NULL stays NULL.
 // Returns SQLite's result code.
 int RegisterCatalogFunctions(sqlite3* db);
 
@@ -25,6 +27,10 @@ inline constexpr char CatalogCollation[] = "KST_NOCASE";
 
 // The LIKE rule above, for code that needs it without SQL.
 bool JetLike(QStringView value, QStringView pattern);
+
+// Each character case-folded as KST_NOCASE and the LIKE rule fold it, so that folded texts contain each other
+// exactly when the LIKE rule finds one in the other.
+QString FoldForSearch(QStringView text);
 
 // The KST_NOCASE order above: negative, 0 or positive as a sorts before, equal to or after b.
 int CompareNoCase(QStringView a, QStringView b);

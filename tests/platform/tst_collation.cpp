@@ -1,3 +1,4 @@
+#include "StockSqliteTool.h"
 #include "platform/Database.h"
 
 #include <QFile>
@@ -10,27 +11,6 @@
 
 namespace
 {
-
-struct ToolRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-// Runs the stock sqlite3 tool on file, with the catalog's extension loaded or not.
-ToolRun StockTool(const QString& file, const QString& sql, bool withExtension)
-{
-    QProcess tool;
-    tool.start(QStandardPaths::findExecutable(QStringLiteral("sqlite3")), {QStringLiteral("-bail"), file});
-    if (withExtension)
-        tool.write(QByteArray(".load ") + KESTROWAN_SQLITE_EXTENSION + '\n');
-    tool.write(sql.toUtf8() + '\n');
-    tool.closeWriteChannel();
-    if (!tool.waitForFinished(30000))
-        return {};
-    return {tool.exitCode(), QString::fromUtf8(tool.readAllStandardOutput()).trimmed(),
-            QString::fromUtf8(tool.readAllStandardError()).trimmed()};
-}
 
 // The first column of every row the program's own connection gives for sql.
 QStringList ProgramRows(Database& db, const char* sql)

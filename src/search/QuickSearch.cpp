@@ -1,0 +1,168 @@
+#include "search/QuickSearch.h"
+
+#include "model/Categories.h"
+#include "platform/Database.h"
+#include "platform/JetSql.h"
+#include "platform/SqlFunctions.h"
+#include "platform/SqliteStatement.h"
+#include "search/SearchIndex.h"
+
+namespace QuickSearch
+{
+namespace
+{
+
+constexpr int MaxSearchedColumns = 39;
+// Trigrams: shorter words have none to look up.
+constexpr int ShortestIndexedWord = 3;
+
+QString Q(const QString& name)
+{
+    return JetSql::QuoteIdentifier(name);
+}
+
+Result<QList<int>> Ids(Database& db, const QString& sql, const QVariantList& params)
+{
+    StatementPtr statement;
+    if (DbError error = SqliteStatement::Prepare(db.handle(), sql, &statement); !error.ok())
+        return error;
+    QList<int> ids;
+    if (DbError error = SqliteStatement::Step(db.handle(), statement.get(), params,
+                                              [&](sqlite3_stmt* stmt) { ids << sqlite3_column_int(stmt, 0); });
+        !error.ok())
+        return error;
+    return ids;
+}
+
+Result<QList<int>> Scan(Category& category, const TableDef& def, const QStringList& columns, const QString& word)
+{
+    QStringList conditions;
+    for (const QString& column : columns) {
+        bool memo = false;
+        for (const FieldDef& field : def.fields)
+            if (field.name.compare(column, Qt::CaseInsensitive) == 0)
+                memo = field.type == FieldType::Memo;
+        // A memo is matched on its text, never on its formatting codes.
+        conditions << (memo ? QStringLiteral("kst_like(?1, kst_search_text(%1, 1))")
+                            : QStringLiteral("kst_like(?1, %1)"))
+                          .arg(Q(column));
+    }
+    return Ids(*category.database(),
+               QStringLiteral("SELECT rowid FROM %1 WHERE %2 ORDER BY rowid")
+                   .arg(Q(category.DBName()), conditions.join(QStringLiteral(" OR "))),
+               {ContainsPattern(word)});
+}
+
+// The index's answer; an empty optional when it cannot answer this question exactly.
+std::optional<Result<QList<int>>> FromIndex(Category& category, const TableDef& def, const QStringList& columns,
+                                            const QString& word)
+{
+    const QString folded = FoldForSearch(word);
+    if (folded.toUcs4().size() < ShortestIndexedWord || !SearchIndex::IsCurrent(*category.database(), def.name))
+        return std::nullopt;
+    const QList<SearchIndex::IndexedField> indexed = SearchIndex::IndexedFields(def.fields);
+    QStringList indexColumns;
+    for (const QString& column : columns) {
+        const QString indexColumn = SearchIndex::IndexColumn(indexed, column);
+        if (indexColumn.isEmpty())
+            return std::nullopt;
+        indexColumns << indexColumn;
+    }
+    QString phrase = folded;
+    phrase.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    const QString match = QStringLiteral("{%1} : \"%2\"").arg(indexColumns.join(QLatin1Char(' ')), phrase);
+    const QString index = Q(SearchIndex::IndexTableName(def.name));
+    return Ids(*category.database(), QStringLiteral("SELECT rowid FROM %1 WHERE %1 MATCH ?1 ORDER BY rowid").arg(index),
+               {match});
+}
+
+} // namespace
+
+QString ContainsPattern(const QString& word)
+{
+    QString pattern = QStringLiteral("*");
+    for (const QChar c : word) {
+        if (c == QLatin1Char('*') || c == QLatin1Char('?') || c == QLatin1Char('#') || c == QLatin1Char('['))
+            pattern += QLatin1Char('[') + c + QLatin1Char(']');
+        else
+            pattern += c;
+    }
+    return pattern + QLatin1Char('*');
+}
+
+QString SearchWord(const QString& text)
+{
+    return text.trimmed();
+}
+
+QStringList SearchableColumns(Category& category)
+{
+    QStringList names;
+    for (const clsColumns::Ptr& column : category.EditableColumns()) {
+        if (column->ColumnType() == clsColumn::Media || column->ColumnType() == clsColumn::Checkbox)
+            continue;
+        names << column->Name();
+        if (names.size() == MaxSearchedColumns)
+            break;
+    }
+    return names;
+}
+
+Result<QList<int>> RunCategory(Category& category, const QString& word, Method method)
+{
+    const QStringList columns = SearchableColumns(category);
+    if (columns.isEmpty() || word.isEmpty())
+        return QList<int>(); // nothing in it can hold the word
+    const Result<TableDef> def = category.database()->Table(category.DBName());
+    if (!def)
+        return def.error();
+    if (method == Method::Best)
+        if (std::optional<Result<QList<int>>> hits = FromIndex(category, *def, columns, word))
+            return *hits;
+    return Scan(category, *def, columns, word);
+}
+
+Result<QList<Hit>> Run(Categories& categories, const QString& text, Method method)
+{
+    const QString word = SearchWord(text);
+    QList<Hit> hits;
+    if (word.isEmpty())
+        return hits;
+    for (const auto& category : categories) {
+        if (category->CType() == Category::Relational)
+            continue;
+        const Result<QList<int>> ids = RunCategory(*category, word, method);
+        if (!ids)
+            return ids.error();
+        hits.reserve(hits.size() + ids->size());
+        for (int id : *ids)
+            hits.append({category->ID(), id});
+    }
+    return hits;
+}
+
+HitDetails Details(Category& category, int itemId)
+{
+    HitDetails details;
+    Database& db = *category.database();
+    const Result<TableDef> def = db.Table(category.DBName());
+    if (!def)
+        return details;
+    const bool hasParent = std::any_of(def->fields.begin(), def->fields.end(), [](const FieldDef& field) {
+        return field.name.compare(QLatin1String("ParentID"), Qt::CaseInsensitive) == 0;
+    });
+    StatementPtr statement;
+    const QString sql = QStringLiteral("SELECT %1, %2 FROM %3 WHERE rowid = ?1")
+                            .arg(Q(category.TitleColumn()),
+                                 hasParent ? Q(QStringLiteral("ParentID")) : QStringLiteral("0"), Q(def->name));
+    if (!SqliteStatement::Prepare(db.handle(), sql, &statement).ok())
+        return details;
+    // A hit whose fields cannot be read is still listed, with what could be read.
+    static_cast<void>(SqliteStatement::Step(db.handle(), statement.get(), {itemId}, [&](sqlite3_stmt* stmt) {
+        details.title = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+        details.parentId = sqlite3_column_int(stmt, 1);
+    }));
+    return details;
+}
+
+} // namespace QuickSearch

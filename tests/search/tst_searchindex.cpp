@@ -1,0 +1,286 @@
+#include "../model/ModelFixture.h"
+#include "StockSqliteTool.h"
+
+#include "platform/SqlFunctions.h"
+#include "platform/SqliteStatement.h"
+#include "search/QuickSearch.h"
+#include "search/SearchIndex.h"
+
+#include <QRandomGenerator>
+#include <QtTest>
+
+namespace
+{
+
+// Values that the index and the scan could read differently: accents and their case forms, apostrophes, the
+// catalog's LIKE wildcards, quotes, numbers, letters whose folded form is another letter.
+const QStringList Vocabulary{
+    QStringLiteral("O'Brien"), QStringLiteral("Émile"),  QStringLiteral("émile"),      QStringLiteral("ÉCLAIR"),
+    QStringLiteral("éclair"),  QStringLiteral("Straße"), QStringLiteral("café"),       QStringLiteral("naïve"),
+    QStringLiteral("Zoë"),     QStringLiteral("cat"),    QStringLiteral("CAT"),        QStringLiteral("dog"),
+    QStringLiteral("bold"),    QStringLiteral("C#"),     QStringLiteral("a*b"),        QStringLiteral("[x]"),
+    QStringLiteral("50%"),     QStringLiteral("x_y"),    QStringLiteral("\"quoted\""), QStringLiteral("ΣΊΣΥΦΟΣ"),
+    QStringLiteral("σίσυφος"), QStringLiteral("日本語"), QStringLiteral("1984"),       QStringLiteral("3.25")};
+
+QList<QuickSearch::Hit> Hits(const QString& word, QuickSearch::Method method)
+{
+    Result<QList<QuickSearch::Hit>> hits = QuickSearch::Run(Catalog().categories(), word, method);
+    if (!hits)
+        qWarning("search failed: %s", qPrintable(hits.error().message));
+    return hits.valueOr({});
+}
+
+QList<int> Ids(Category* category, const QString& word, QuickSearch::Method method = QuickSearch::Method::Best)
+{
+    QList<int> ids;
+    for (const QuickSearch::Hit& hit : Hits(word, method))
+        if (hit.categoryId == category->ID())
+            ids << hit.itemId;
+    return ids;
+}
+
+DbError RunSql(Database& db, const QString& sql, const QVariantList& params = {})
+{
+    StatementPtr statement;
+    if (DbError error = SqliteStatement::Prepare(db.handle(), sql, &statement); !error.ok())
+        return error;
+    return SqliteStatement::Step(db.handle(), statement.get(), params, [](sqlite3_stmt*) {});
+}
+
+} // namespace
+
+class TestSearchIndex : public QObject
+{
+    Q_OBJECT
+
+    ModelFixture f;
+    QRandomGenerator random{20261213};
+
+    QString Words(int most)
+    {
+        QStringList words;
+        for (int i = 0, n = 1 + random.bounded(most); i < n; ++i)
+            words << Vocabulary[random.bounded(Vocabulary.size())];
+        return words.join(QLatin1Char(' '));
+    }
+    QVariant Memo()
+    {
+        if (random.bounded(4) == 0)
+            return {};
+        const QString words = Words(3);
+        if (random.bounded(2) == 0)
+            return words;
+        return QStringLiteral("{\\rtf1\\ansi {\\b %1}\\par %2}").arg(words, Words(2));
+    }
+    // A word to look for: part of a vocabulary word, in another letter case now and then.
+    QString Probe()
+    {
+        const QString source = Vocabulary[random.bounded(Vocabulary.size())];
+        const int start = random.bounded(source.size());
+        QString word = source.mid(start, 1 + random.bounded(6));
+        if (random.bounded(3) == 0)
+            word = random.bounded(2) ? word.toUpper() : word.toLower();
+        return word;
+    }
+    DbError WriteRandomItem(int id)
+    {
+        const QString table = f.books->DBName();
+        const QVariantList values{Words(3), Words(2), Words(2), random.bounded(3000), random.bounded(100) / 4.0,
+                                  Memo()};
+        if (id == 0)
+            return RunSql(
+                f.db(),
+                QStringLiteral("INSERT INTO %1 (Title, Author, Genre, Year, Ratio, Notes) VALUES (?,?,?,?,?,?)")
+                    .arg(table),
+                values);
+        return RunSql(f.db(),
+                      QStringLiteral("UPDATE %1 SET Title=?, Author=?, Genre=?, Year=?, Ratio=?, Notes=? WHERE ID=%2")
+                          .arg(table)
+                          .arg(id),
+                      values);
+    }
+    // Every probe finds the same hits through the index as by scanning; returns how many were answered by the
+    // index with at least one hit, so that a test can tell that the index was asked at all.
+    int CompareProbes(int probes)
+    {
+        int answeredByIndex = 0;
+        for (int i = 0; i < probes; ++i) {
+            const QString word = Probe();
+            const QList<QuickSearch::Hit> best = Hits(word, QuickSearch::Method::Best);
+            const QList<QuickSearch::Hit> scan = Hits(word, QuickSearch::Method::Scan);
+            if (best != scan) {
+                qWarning("'%s': index %d hits, scan %d", qPrintable(word), int(best.size()), int(scan.size()));
+                return -1;
+            }
+            if (FoldForSearch(word.trimmed()).size() >= 3 && !best.isEmpty())
+                ++answeredByIndex;
+        }
+        return answeredByIndex;
+    }
+
+private Q_SLOTS:
+    void init() { QVERIFY(f.Setup()); }
+
+    void indexAnswersAsTheScan()
+    {
+        const QString table = f.books->DBName();
+        QVERIFY(SearchIndex::IsCurrent(f.db(), table));
+        for (int i = 0; i < 400; ++i)
+            QVERIFY(WriteRandomItem(0).ok());
+        QVERIFY(CompareProbes(300) > 30);
+
+        for (int i = 0; i < 150; ++i)
+            QVERIFY(WriteRandomItem(1 + random.bounded(400)).ok());
+        QVERIFY(RunSql(f.db(), QStringLiteral("DELETE FROM %1 WHERE ID % 7 = 0").arg(table)).ok());
+        QVERIFY(CompareProbes(300) > 30);
+
+        // Changes to the definition rebuild or keep the index, and it still answers as the scan.
+        QVERIFY(modDBOperations::AddField(f.db(), table, QStringLiteral("Shelf"), 1, false, false, false, 0, f.books));
+        QVERIFY(f.books->ResetColumns().ok());
+        QVERIFY(RunSql(f.db(), QStringLiteral("UPDATE %1 SET Shelf = Author WHERE ID % 3 = 0").arg(table)).ok());
+        QVERIFY(f.books->Columns().Item(QStringLiteral("Genre"))->SetName(QStringLiteral("Kind")));
+        QVERIFY(f.books->Columns().Delete(QStringLiteral("Author")).ok());
+        QVERIFY(SearchIndex::IsCurrent(f.db(), table));
+        QVERIFY(CompareProbes(200) > 20);
+        QCOMPARE(f.ui.messages, QStringList());
+    }
+
+    void finds_data()
+    {
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<QStringList>("titles");
+        QTest::newRow("apostrophe") << "o'brien" << QStringList{"O'Brien's Guide"};
+        QTest::newRow("accents, other case") << "ÉMILE" << QStringList{"Émile Zola"};
+        QTest::newRow("memo text") << "bold" << QStringList{"Memo"};
+        QTest::newRow("memo codes never match") << "rtf1" << QStringList{};
+        QTest::newRow("wildcard stands for itself") << "c#" << QStringList{"C# in Depth"};
+        QTest::newRow("number as text") << "1984" << QStringList{"Year"};
+        QTest::newRow("short word scans") << "zo" << QStringList{"Émile Zola"};
+        QTest::newRow("spaces trimmed") << "  guide " << QStringList{"O'Brien's Guide"};
+        QTest::newRow("blank finds nothing") << "   " << QStringList{};
+    }
+    void finds()
+    {
+        QFETCH(QString, word);
+        QFETCH(QStringList, titles);
+        const QString fields = QStringLiteral("[Title], [Author], [Notes], [Year]");
+        QVERIFY(f.AddItem(f.books, fields, "'O''Brien''s Guide', 'anon', Null, 1"));
+        QVERIFY(f.AddItem(f.books, fields, "'Émile Zola', 'x', Null, 2"));
+        QVERIFY(f.AddItem(f.books, fields, "'Memo', 'x', '{\\rtf1\\ansi {\\b bold} text}', 3"));
+        QVERIFY(f.AddItem(f.books, fields, "'C# in Depth', 'x', Null, 4"));
+        QVERIFY(f.AddItem(f.books, fields, "'C1 story', 'x', Null, 5"));
+        QVERIFY(f.AddItem(f.books, fields, "'Year', 'x', Null, 1984"));
+        for (const QuickSearch::Method method : {QuickSearch::Method::Best, QuickSearch::Method::Scan}) {
+            QStringList found;
+            for (int id : Ids(f.books, word, method))
+                found << QuickSearch::Details(*f.books, id).title;
+            QCOMPARE(found, titles);
+        }
+    }
+
+    void categoryOrderWithoutRelationalItems()
+    {
+        Category* later = f.AddCategory(QStringLiteral("Alpha"));
+        QVERIFY(later);
+        const int first = f.AddItem(f.books, "[Title]", "'shared word'");
+        const int second = f.AddItem(later, "[Title]", "'Shared Word too'");
+        Category* relational = Catalog().categories().RelationalCategory();
+        QVERIFY(relational);
+        QVERIFY(f.db().Execute(
+            QStringLiteral("INSERT INTO [%1] ([Title]) VALUES ('shared link')").arg(relational->DBName())));
+        const QList<QuickSearch::Hit> expected{{f.books->ID(), first}, {later->ID(), second}};
+        QCOMPARE(Hits(QStringLiteral("shared"), QuickSearch::Method::Best), expected);
+        QCOMPARE(Hits(QStringLiteral("shared"), QuickSearch::Method::Scan), expected);
+    }
+
+    void firstThirtyNineColumnsOnly()
+    {
+        Category* wide = f.AddCategory(QStringLiteral("Wide"));
+        QVERIFY(wide);
+        for (int i = 1; i <= 40; ++i)
+            QVERIFY(modDBOperations::AddField(f.db(), wide->DBName(), QStringLiteral("C%1").arg(i), 1, false, false,
+                                              false, 0, wide));
+        QVERIFY(wide->ResetColumns().ok());
+        // The title is the first searchable column, so C38 is the 39th and C39 the 40th.
+        const int item = f.AddItem(wide, "[Title], [C38], [C39]", "'wide', 'inside', 'beyond'");
+        QCOMPARE(QuickSearch::SearchableColumns(*wide).size(), 39);
+        QCOMPARE(Ids(wide, QStringLiteral("inside")), QList<int>{item});
+        QCOMPARE(Ids(wide, QStringLiteral("beyond")), QList<int>{});
+        QCOMPARE(Ids(wide, QStringLiteral("beyond"), QuickSearch::Method::Scan), QList<int>{});
+    }
+
+    void removedCategoryTakesItsIndex()
+    {
+        Category* gone = f.AddCategory(QStringLiteral("Gone"));
+        QVERIFY(gone);
+        const QString index = SearchIndex::IndexTableName(gone->DBName());
+        QCOMPARE(f.Value(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = '%1'").arg(index)), "1");
+        QVERIFY(Catalog().categories().Remove(gone->ID(), true).ok());
+        QCOMPARE(f.Value(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name LIKE '%1*'").arg(index)), "0");
+    }
+
+    void salvagedCatalogGetsItsIndexBack()
+    {
+        const int item = f.AddItem(f.books, "[Title]", "'Salvaged Lantern'");
+        const QString table = f.books->DBName();
+        const int booksId = f.books->ID();
+        const QString target = f.path(QStringLiteral("salvaged.kst"));
+        QFile empty(target);
+        QVERIFY(empty.open(QIODevice::WriteOnly));
+        empty.close();
+        QVERIFY(f.db().SalvageInto(target).ok());
+        Catalog().SetLoaded(false);
+        Catalog().CloseDatabase();
+        Catalog().OpenCatalog(clsFile(target));
+        QVERIFY(Catalog().Loaded());
+        QVERIFY(SearchIndex::IsCurrent(f.db(), table));
+        QCOMPARE(Ids(Catalog().categories().Item(booksId), QStringLiteral("lantern")), QList<int>{item});
+    }
+
+    void editsByTheStockTool()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("sqlite3")).isEmpty())
+            QSKIP("the sqlite3 tool is not installed");
+        const int item = f.AddItem(f.books, "[Title], [Author]", "'Stock', 'Anna'");
+        const QString file = f.db().path();
+        const QString table = f.books->DBName();
+        const int booksId = f.books->ID();
+        Catalog().SetLoaded(false);
+        Catalog().CloseDatabase();
+        const QString update = QStringLiteral("UPDATE %1 SET Author = '%3' WHERE ID = %2;").arg(table).arg(item);
+
+        // Without the extension the write fails, saying what is missing, and changes nothing.
+        const ToolRun refused = StockTool(file, update.arg(QStringLiteral("Zanzibar")), false);
+        QVERIFY(refused.exitCode != 0);
+        QVERIFY2(refused.err.contains(QLatin1String("kst_search_text")), qPrintable(refused.err));
+        // With it, the triggers keep the index exact.
+        const ToolRun loaded = StockTool(file, update.arg(QStringLiteral("Quokka")), true);
+        QVERIFY2(loaded.exitCode == 0, qPrintable(loaded.err));
+
+        Catalog().OpenCatalog(clsFile(file));
+        QVERIFY(Catalog().Loaded());
+        Category* books = Catalog().categories().Item(booksId);
+        QVERIFY(SearchIndex::IsCurrent(f.db(), table));
+        QCOMPARE(Ids(books, QStringLiteral("quokka")), QList<int>{item});
+        QCOMPARE(Ids(books, QStringLiteral("zanzibar")), QList<int>{});
+        QCOMPARE(Ids(books, QStringLiteral("anna")), QList<int>{});
+        Catalog().SetLoaded(false);
+        Catalog().CloseDatabase();
+
+        // A program that writes past the triggers changes the schema; the index is rebuilt on opening.
+        const ToolRun bypass = StockTool(file,
+                                         QStringLiteral("DROP TRIGGER \"kst_search:%1:update\"; %2")
+                                             .arg(table, update.arg(QStringLiteral("Wombat"))),
+                                         true);
+        QVERIFY2(bypass.exitCode == 0, qPrintable(bypass.err));
+        Catalog().OpenCatalog(clsFile(file));
+        QVERIFY(Catalog().Loaded());
+        books = Catalog().categories().Item(booksId);
+        QVERIFY(SearchIndex::IsCurrent(f.db(), table));
+        QCOMPARE(Ids(books, QStringLiteral("wombat")), QList<int>{item});
+        QCOMPARE(Ids(books, QStringLiteral("quokka")), QList<int>{});
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSearchIndex)
+#include "tst_searchindex.moc"
