@@ -2,9 +2,11 @@
 // Flag, Title indexed, Author of 1,000 names, Year, Price), made once and reused by later runs.
 #pragma once
 #include "platform/Database.h"
+#include "platform/UserInterface.h"
 #include "storage/modDBCreation.h"
 #include "storage/modDBOperations.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 
@@ -26,6 +28,23 @@ template <class T> void Must(const Result<T>& result, const char* step)
     if (!result.ok())
         Must(result.error(), step);
 }
+
+// What the benchmarks show a person: messages on standard error, answered No; no progress, no password.
+class BenchUi : public UserInterface
+{
+public:
+    int ShowMessage(const QString& message, int, const QString&, const QString&, bool) override
+    {
+        std::fprintf(stderr, "message: %s\n", qPrintable(message));
+        return No;
+    }
+    void SetBusy(bool) override {}
+    void ProcessEvents() override { QCoreApplication::processEvents(); }
+    void ProgressShow(const QString&, int) override {}
+    void ProgressStep() override {}
+    void ProgressClose() override {}
+    bool VerifyPassword() override { return false; }
+};
 
 constexpr int Items = 1000000;
 

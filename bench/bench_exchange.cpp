@@ -26,22 +26,6 @@ using namespace BenchCatalog;
 
 namespace
 {
-class BenchUi : public UserInterface
-{
-public:
-    int ShowMessage(const QString& message, int, const QString&, const QString&, bool) override
-    {
-        std::fprintf(stderr, "message: %s\n", qPrintable(message));
-        return No;
-    }
-    void SetBusy(bool) override {}
-    void ProcessEvents() override { QCoreApplication::processEvents(); }
-    void ProgressShow(const QString&, int) override {}
-    void ProgressStep() override {}
-    void ProgressClose() override {}
-    bool VerifyPassword() override { return false; }
-};
-
 // Title, Author, Year, Price, Published and an ISBN the category has no column for; quotes, commas and
 // accents in some titles, as real files have them.
 void WriteCsv(const QString& path)

@@ -27,22 +27,6 @@ using namespace BenchCatalog;
 constexpr int SubjectItems = 1000;
 constexpr int People = 10000;
 
-class BenchUi : public UserInterface
-{
-public:
-    int ShowMessage(const QString& message, int, const QString&, const QString&, bool) override
-    {
-        std::fprintf(stderr, "message: %s\n", qPrintable(message));
-        return No;
-    }
-    void SetBusy(bool) override {}
-    void ProcessEvents() override { QCoreApplication::processEvents(); }
-    void ProgressShow(const QString&, int) override {}
-    void ProgressStep() override {}
-    void ProgressClose() override {}
-    bool VerifyPassword() override { return false; }
-};
-
 // Adds what the item view needs beyond the grid's catalog: a People column with 10,000 names entered for the
 // category, and a plain subject holding the first 1,000 items.
 bool AddItemViewData(const QString& path, const QString& table)
