@@ -91,7 +91,9 @@ private Q_SLOTS:
         QVERIFY(f.AddItem(f.books, "[Title], [Author]", "'t', 'a'"));
         // The second value grows past the column's size.
         int size = 0;
-        for (const FieldDef& field : f.db().Table(f.books->DBName())->fields)
+        const Result<TableDef> table = f.db().Table(f.books->DBName());
+        QVERIFY(table.ok());
+        for (const FieldDef& field : table->fields)
             if (field.name == QLatin1String("Author"))
                 size = field.size;
         QVERIFY(size > 0);
