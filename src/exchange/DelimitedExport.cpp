@@ -63,12 +63,10 @@ QString DelimitedExport::ValueText(const FieldDef& field, const QVariant& stored
 Result<qint64> DelimitedExport::Run(Category& category, const ExportSettings& settings)
 {
     m_cancel = false;
-    Database* db = Catalog().database();
-    if (!db)
-        return DbError{DbErrorNumber::NotOpen, QStringLiteral("No catalog is open.")};
-    const Result<TableDef> table = db->Table(category.DBName());
+    const Result<TableDef> table = category.DataTable();
     if (!table)
         return table.error();
+    Database* db = category.database();
     const QStringList exportable = ExportableColumns(category);
     QList<FieldDef> fields;
     QStringList selected;

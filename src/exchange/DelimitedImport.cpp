@@ -275,12 +275,10 @@ QStringList DelimitedImport::AutoAssign(const QStringList& headerNames, const QS
 Result<ImportSummary> DelimitedImport::Run(Category& category, const ImportSettings& settings)
 {
     m_cancel = false;
-    Database* db = Catalog().database();
-    if (!db)
-        return DbError{DbErrorNumber::NotOpen, QStringLiteral("No catalog is open.")};
-    const Result<TableDef> table = db->Table(category.DBName());
+    const Result<TableDef> table = category.DataTable();
     if (!table)
         return table.error();
+    Database* db = category.database();
 
     // The columns fed, each once; a column assigned to two fields takes the later field's value.
     const QStringList importable = ImportableColumns(category);

@@ -327,6 +327,13 @@ DbError Category::Export(const QString& path)
     return CategoryTemplate::Write(*this, path);
 }
 
+Result<TableDef> Category::DataTable() const
+{
+    if (!m_db)
+        return DbError{DbErrorNumber::NotOpen, QStringLiteral("No catalog is open.")};
+    return m_db->Table(DBName());
+}
+
 QList<QPair<int, QString>> Category::FillListSubjects() const
 {
     QList<QPair<int, QString>> list{{0, QString()}};

@@ -1,6 +1,7 @@
 #pragma once
 #include "model/clsColumns.h"
 #include "platform/DbError.h"
+#include "platform/FieldDef.h"
 #include "platform/Result.h"
 
 #include <QByteArray>
@@ -29,6 +30,8 @@ public:
     int ID() const { return m_id; }
     Database* database() const { return m_db; }
     QString DBName() const { return QStringLiteral("ktbl") + QString::number(m_id); }
+    // The definition of the category's data table; an error when the category has no open database.
+    Result<TableDef> DataTable() const;
 
     QString Name() const { return m_name; }
     DbError SetName(const QString& name);

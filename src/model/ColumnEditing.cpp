@@ -21,8 +21,7 @@ bool IsTitle(const Category& category, const QString& name)
 
 bool HasField(const Category& category, const QString& name)
 {
-    const Result<TableDef> table = category.database() ? category.database()->Table(category.DBName())
-                                                       : Result<TableDef>(DbError{DbErrorNumber::NotOpen, {}});
+    const Result<TableDef> table = category.DataTable();
     return table && table->field(name);
 }
 

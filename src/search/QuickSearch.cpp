@@ -113,7 +113,7 @@ Result<QList<int>> RunCategory(Category& category, const QString& word, Method m
     const QStringList columns = SearchableColumns(category);
     if (columns.isEmpty() || word.isEmpty())
         return QList<int>(); // nothing in it can hold the word
-    const Result<TableDef> def = category.database()->Table(category.DBName());
+    const Result<TableDef> def = category.DataTable();
     if (!def)
         return def.error();
     if (method == Method::Best)
