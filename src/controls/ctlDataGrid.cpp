@@ -161,6 +161,28 @@ void ctlDataGrid::RefetchRecord(const QVariant& bookmark)
         m_model->Changed(key);
 }
 
+DbError ctlDataGrid::RecheckRecord(const QVariant& bookmark)
+{
+    bool ok = false;
+    const qint64 key = bookmark.toLongLong(&ok);
+    if (!ok || !IsBound())
+        return {};
+    EnsureArranged();
+    // An edit open on the record is the person's: it is kept before the record can leave.
+    if (IsEditing() && RowBookmark(Row()).toLongLong() == key)
+        CommitPendingEdit();
+    const QVariant current = Bookmark();
+    const Result<GridSource::Membership> membership = m_model->Recheck(key);
+    if (!membership)
+        return membership.error();
+    // A row taken out among the groups empties the grid's position; it goes back to the record it was on.
+    if (*membership == GridSource::Membership::Left && current.isValid() && current.toLongLong() != key &&
+        Bookmark() != current)
+        if (const int row = RowOfBookmark(current); row > 0)
+            SetRow(row);
+    return {};
+}
+
 void ctlDataGrid::MakeUnboundSource(qint64 count)
 {
     QStringList keys;

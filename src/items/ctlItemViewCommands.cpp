@@ -26,6 +26,7 @@
 
 #include <QCursor>
 #include <QLineEdit>
+#include <QScopedValueRollback>
 #include <QSet>
 
 namespace
@@ -184,6 +185,7 @@ void ctlItemView::CellCommitted(int column)
         }
     }
     // The pane, the other lists and editor windows showing the item follow at once.
+    const QScopedValueRollback<bool> own(m_announcingOwnEdit, true);
     Q_EMIT Catalog().ItemChanged(category->ID(), bookmark.toInt());
 }
 
