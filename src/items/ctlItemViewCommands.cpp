@@ -460,11 +460,8 @@ void ctlItemView::Publish(int openType)
         Ui().ProgressShow(QStringLiteral("Generating HTML..."), int(ids.size()));
         clsHTMLOutput output;
         DbError error = output.Begin(*category);
-        for (int id : ids) {
-            if (error.ok())
-                error = output.AddID(id);
-            Ui().ProgressStep();
-        }
+        if (error.ok())
+            error = output.AddIDs(ids, [] { Ui().ProgressStep(); });
         page = !error.ok() ? Result<QString>(error) : output.Finish();
         Ui().ProgressClose();
     }
