@@ -175,9 +175,13 @@ DbError ctlDataGrid::RecheckRecord(const QVariant& bookmark)
     const Result<GridSource::Membership> membership = m_model->Recheck(key);
     if (!membership)
         return membership.error();
+    if (*membership != GridSource::Membership::Left || !current.isValid())
+        return {};
+    // The record the grid was on left it: no other row becomes current unasked (the new-row line least of all).
+    if (current.toLongLong() == key)
+        ActiveView()->selectionModel()->clearCurrentIndex();
     // A row taken out among the groups empties the grid's position; it goes back to the record it was on.
-    if (*membership == GridSource::Membership::Left && current.isValid() && current.toLongLong() != key &&
-        Bookmark() != current)
+    else if (Bookmark() != current)
         if (const int row = RowOfBookmark(current); row > 0)
             SetRow(row);
     return {};

@@ -345,6 +345,7 @@ void TestItemsInStep::anItemFiledElsewhereLeavesAndJoinsLists()
     QCOMPARE(Stored("TreeID", dune), plays);
     QCOMPARE(RowOf(list, dune), 0);
     QCOMPARE(list->RecordCount(), 3);
+    QCOMPARE(list->Row(), 0); // no other row took its place
     QCOMPARE(counted.last().first().toInt(), 3);
     QCOMPARE(RowOf(playsGrid, dune), 1);
     QCOMPARE(playsGrid->RowValue(1, Col(playsGrid, "Title")).toString(), QString("Dune"));
