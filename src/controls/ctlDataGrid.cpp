@@ -168,9 +168,10 @@ DbError ctlDataGrid::RecheckRecord(const QVariant& bookmark)
     if (!ok || !IsBound())
         return {};
     EnsureArranged();
-    // An edit open on the record is the person's: it is kept before the record can leave.
-    if (IsEditing() && RowBookmark(Row()).toLongLong() == key)
-        CommitPendingEdit();
+    // An open edit is the person's: it is kept before rows can leave or move under it. A value the field refuses
+    // was reported by the commit.
+    if (IsEditing())
+        static_cast<void>(CommitPendingEdit());
     const QVariant current = Bookmark();
     const Result<GridSource::Membership> membership = m_model->Recheck(key);
     if (!membership)
