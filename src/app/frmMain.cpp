@@ -187,11 +187,6 @@ QAction* frmMain::Command(const QString& caption) const
     return nullptr;
 }
 
-void frmMain::NotAvailableYet(const QString& feature)
-{
-    frmMessage::ShowMessage(QStringLiteral("%1 is not available yet in this version of Kestrowan.").arg(feature), this);
-}
-
 void frmMain::BuildMenus()
 {
     m_catalogMenu = new QMenu(QStringLiteral("&Catalog"), this);

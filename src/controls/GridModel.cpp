@@ -402,6 +402,32 @@ void GridModel::Changed(qint64 key)
         Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
 }
 
+Result<GridSource::Membership> GridModel::Recheck(qint64 key)
+{
+    if (!m_source)
+        return GridSource::Membership::Unchanged;
+    qint64 position = -1;
+    const Result<GridSource::Membership> membership = m_source->Recheck(key, &position);
+    if (membership && *membership == GridSource::Membership::Left) {
+        // Inside the groups a row's leaving changes group rows and counts too.
+        const bool alone = position >= 0 && (!Grouped() || position >= m_source->ArrangedCount());
+        const int row = alone ? RowOfPosition(position) : -1;
+        if (row >= 0) {
+            beginRemoveRows(QModelIndex(), row, row);
+            m_source->Drop(key);
+            endRemoveRows();
+        } else {
+            beginResetModel();
+            m_source->Drop(key);
+            endResetModel();
+        }
+    } else if (membership && *membership == GridSource::Membership::Joined) {
+        Appended(key);
+    }
+    Changed(key);
+    return membership;
+}
+
 void GridModel::Refetch()
 {
     if (!m_source)

@@ -68,6 +68,9 @@ public:
     Result<qint64> InsertRecord(const QHash<int, QVariant>& values);
     void Appended(qint64 key);
     void Changed(qint64 key);
+    // A record changed elsewhere: its values are read again, and it leaves the rows or joins them at the end
+    // when it no longer or now belongs there. A row that leaves is taken out alone where its place is known.
+    Result<GridSource::Membership> Recheck(qint64 key);
     void Refetch();
     // Wraps deletions, which may take rows and groups away anywhere.
     void BeginBulkChange();

@@ -26,6 +26,7 @@
 
 #include <QCursor>
 #include <QLineEdit>
+#include <QScopedValueRollback>
 #include <QSet>
 
 namespace
@@ -184,6 +185,7 @@ void ctlItemView::CellCommitted(int column)
         }
     }
     // The pane, the other lists and editor windows showing the item follow at once.
+    const QScopedValueRollback<bool> own(m_announcingOwnEdit, true);
     Q_EMIT Catalog().ItemChanged(category->ID(), bookmark.toInt());
 }
 
@@ -458,11 +460,8 @@ void ctlItemView::Publish(int openType)
         Ui().ProgressShow(QStringLiteral("Generating HTML..."), int(ids.size()));
         clsHTMLOutput output;
         DbError error = output.Begin(*category);
-        for (int id : ids) {
-            if (error.ok())
-                error = output.AddID(id);
-            Ui().ProgressStep();
-        }
+        if (error.ok())
+            error = output.AddIDs(ids, [] { Ui().ProgressStep(); });
         page = !error.ok() ? Result<QString>(error) : output.Finish();
         Ui().ProgressClose();
     }
