@@ -105,6 +105,29 @@ private Q_SLOTS:
         QVERIFY(frmMessage::ShownMessagesForTesting().isEmpty());
     }
 
+    void newRowLineStartsWithTheDefaults()
+    {
+        QComboBox* column = DropDown(ctlDataGrid::NewRow, ctlQueryBuilder::ColumnField);
+        QVERIFY(column);
+        QCOMPARE(column->currentText(), QString("Title"));
+        GridDriver::Press(Qt::Key_Escape);
+        QComboBox* condition = DropDown(ctlDataGrid::NewRow, ctlQueryBuilder::ConditionField);
+        QVERIFY(condition);
+        QCOMPARE(condition->currentText(), QString("Contains"));
+        QCOMPARE(Entries(condition).size(), 8);
+        // Taking what the line shows adds nothing; a choice adds a row.
+        GridDriver::Press(Qt::Key_Return);
+        QCOMPARE(m_query->Count(), 0);
+        Choose(ctlDataGrid::NewRow, ctlQueryBuilder::ColumnField, "Bought");
+        QCOMPARE(Stored(), QString("Field\nBought\tCondition\n4\tValue\n"));
+        // The next new row starts from the condition the chosen column gave.
+        condition = DropDown(ctlDataGrid::NewRow, ctlQueryBuilder::ConditionField);
+        QVERIFY(condition);
+        QCOMPARE(condition->currentText(), QString("Equals"));
+        GridDriver::Press(Qt::Key_Escape);
+        QCOMPARE(m_query->Count(), 1);
+    }
+
     void chosenColumnDecidesTheConditions_data()
     {
         QTest::addColumn<QString>("column");
