@@ -6,6 +6,8 @@
 #include "model/ctlQueryBuilder.h"
 
 #include <QComboBox>
+#include <QLineEdit>
+#include <QScopeGuard>
 #include <QtTest>
 
 // The query builder driven as a person would: rows and criteria one to one, the column's type deciding the
@@ -126,6 +128,37 @@ private Q_SLOTS:
         QCOMPARE(condition->currentText(), QString("Equals"));
         GridDriver::Press(Qt::Key_Escape);
         QCOMPARE(m_query->Count(), 1);
+    }
+
+    void clickingOpensTheCell()
+    {
+        // A click edits once no double click can follow; with no interval, no clock is waited on.
+        const int interval = QApplication::doubleClickInterval();
+        QApplication::setDoubleClickInterval(0);
+        const auto restore = qScopeGuard([interval] { QApplication::setDoubleClickInterval(interval); });
+        GridDriver driver(Grid());
+        // One click on "Click here to add a new row" opens the clicked cell.
+        driver.Click(ctlDataGrid::NewRow, ctlQueryBuilder::ColumnField);
+        QCoreApplication::processEvents();
+        auto* list = qobject_cast<QComboBox*>(GridDriver::Focus());
+        QVERIFY(list);
+        QCOMPARE(list->currentText(), QString("Title"));
+        GridDriver::Press(Qt::Key_Escape);
+        // On a criterion, the first click makes the cell current and the second opens it.
+        m_query->Add("Author", 3, "Le");
+        m_builder->Refresh();
+        driver.Click(1, ctlQueryBuilder::ValueField);
+        QCoreApplication::processEvents();
+        QVERIFY(!qobject_cast<QLineEdit*>(GridDriver::Focus()));
+        driver.Click(1, ctlQueryBuilder::ValueField);
+        QCoreApplication::processEvents();
+        auto* box = qobject_cast<QLineEdit*>(GridDriver::Focus());
+        QVERIFY(box);
+        QCOMPARE(box->text(), QString("Le"));
+        GridDriver::Press(Qt::Key_End);
+        GridDriver::Type("wis");
+        GridDriver::Press(Qt::Key_Return);
+        QCOMPARE(Stored(), QString("Field\nAuthor\tCondition\n3\tValue\nLewis"));
     }
 
     void chosenColumnDecidesTheConditions_data()
