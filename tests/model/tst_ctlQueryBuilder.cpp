@@ -197,6 +197,21 @@ private Q_SLOTS:
         QCOMPARE(m_query->Item(2)->Condition(), condition);
     }
 
+    void otherRowsKeepShowingTheirConditions()
+    {
+        m_query->Add("Title", 1, "x");
+        m_query->Add("Year", 4, "1990");
+        m_builder->Refresh();
+        const QModelIndex first =
+            Grid().Model()->index(Grid().Model()->FirstRecordRow(), ctlQueryBuilder::ConditionField - 1);
+        QComboBox* list = DropDown(2, ctlQueryBuilder::ConditionField);
+        QVERIFY(list);
+        QCOMPARE(Entries(list), (QStringList{"Equals", "Is Greater Than", "Is Less Than"}));
+        QCOMPARE(first.data().toString(), QString("Contains"));
+        GridDriver::Press(Qt::Key_Escape);
+        QCOMPARE(first.data().toString(), QString("Contains"));
+    }
+
     void checkBoxCriterionFindsTickedItems()
     {
         m_fx->AddItem(m_fx->books, "[Title],[Read]", "'Read one', True");
