@@ -240,6 +240,12 @@ QVariant GridModel::CellValue(int row, int column) const
     return m_source->Value(ref.position, field);
 }
 
+QVariant GridModel::NewRowValue(int column) const
+{
+    const GridColumn* gridColumn = m_grid->Column(column + 1);
+    return gridColumn ? gridColumn->DefaultValue() : QVariant();
+}
+
 bool GridModel::IsTrue(const QVariant& value)
 {
     return ValueFormat::IsTrue(value);
@@ -277,6 +283,9 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
     }
     case RowKind::Record:
         break;
+    case RowKind::NewRow:
+        // The view draws the line itself; an editor opened on it starts where a new row starts.
+        return role == Qt::EditRole ? NewRowValue(index.column()) : QVariant();
     default:
         return QVariant();
     }

@@ -63,6 +63,8 @@ public:
     // Whether a person may change the cell (the grid's switches, the column's edit kind, the field).
     bool CanEdit(const QModelIndex& index) const;
     QVariant CellValue(int row, int column) const;
+    // What a cell of the new-row line starts with: its column's default, as the row will be added.
+    QVariant NewRowValue(int column) const;
     DbError WriteCell(int row, int column, const QVariant& value);
     // Adds a record with values by column; gives its key.
     Result<qint64> InsertRecord(const QHash<int, QVariant>& values);
