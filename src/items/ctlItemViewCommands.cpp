@@ -88,11 +88,8 @@ void ctlItemView::OpenItem(int itemId, int parentId)
     GuiEditorWindows* windows = m_editorWindows;
     bool isNew = false;
     if (itemId != 0) {
-        if (modDBOperations::QueryCount(QStringLiteral("SELECT COUNT(*) FROM [") + category->DBName() +
-                                            QStringLiteral("] WHERE [ID] = ") + QString::number(itemId),
-                                        db) == 0) {
-            Ui().ShowMessage(QStringLiteral("The item you've attempted to open does not exist, and may have been "
-                                            "deleted in another view."));
+        if (!ItemCommands::ItemExists(*category, itemId)) {
+            Ui().ShowMessage(ItemCommands::ItemGoneMessage());
             return;
         }
         if (windows && windows->BringEditorWindowToFront(category->ID(), itemId))
