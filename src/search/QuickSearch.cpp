@@ -34,7 +34,9 @@ Result<QList<int>> Ids(Database& db, const QString& sql, const QVariantList& par
     return ids;
 }
 
-Result<QList<int>> Scan(Category& category, const TableDef& def, const QStringList& columns, const QString& word)
+// The condition that a row holds the word (the LIKE pattern in the given parameter) in one of the columns.
+QString ScanCondition(const TableDef& def, const QStringList& columns, const QString& parameter,
+                      const QString& row = QString())
 {
     QStringList conditions;
     for (const QString& column : columns) {
@@ -42,14 +44,20 @@ Result<QList<int>> Scan(Category& category, const TableDef& def, const QStringLi
         for (const FieldDef& field : def.fields)
             if (field.name.compare(column, Qt::CaseInsensitive) == 0)
                 memo = field.type == FieldType::Memo;
+        const QString value = row.isEmpty() ? Q(column) : row + QLatin1Char('.') + Q(column);
         // A memo is matched on its text, never on its formatting codes.
-        conditions << (memo ? QStringLiteral("kst_like(?1, kst_search_text(%1, 1))")
-                            : QStringLiteral("kst_like(?1, %1)"))
-                          .arg(Q(column));
+        conditions << (memo ? QStringLiteral("kst_like(%1, kst_search_text(%2, 1))")
+                            : QStringLiteral("kst_like(%1, %2)"))
+                          .arg(parameter, value);
     }
+    return conditions.join(QStringLiteral(" OR "));
+}
+
+Result<QList<int>> Scan(Category& category, const TableDef& def, const QStringList& columns, const QString& word)
+{
     return Ids(*category.database(),
                QStringLiteral("SELECT rowid FROM %1 WHERE %2 ORDER BY rowid")
-                   .arg(Q(category.DBName()), conditions.join(QStringLiteral(" OR "))),
+                   .arg(Q(category.DBName()), ScanCondition(def, columns, QStringLiteral("?1"))),
                {ContainsPattern(word)});
 }
 
@@ -57,8 +65,9 @@ Result<QList<int>> Scan(Category& category, const TableDef& def, const QStringLi
 std::optional<Result<QList<int>>> FromIndex(Category& category, const TableDef& def, const QStringList& columns,
                                             const QString& word)
 {
+    Database& db = *category.database();
     const QString folded = FoldForSearch(word);
-    if (folded.toUcs4().size() < ShortestIndexedWord || !SearchIndex::IsCurrent(*category.database(), def.name))
+    if (folded.toUcs4().size() < ShortestIndexedWord || !SearchIndex::IsCurrent(db, def.name))
         return std::nullopt;
     const QList<SearchIndex::IndexedField> indexed = SearchIndex::IndexedFields(def.fields);
     QStringList indexColumns;
@@ -72,8 +81,16 @@ std::optional<Result<QList<int>>> FromIndex(Category& category, const TableDef& 
     phrase.replace(QLatin1Char('"'), QLatin1String("\"\""));
     const QString match = QStringLiteral("{%1} : \"%2\"").arg(indexColumns.join(QLatin1Char(' ')), phrase);
     const QString index = Q(SearchIndex::IndexTableName(def.name));
-    return Ids(*category.database(), QStringLiteral("SELECT rowid FROM %1 WHERE %1 MATCH ?1 ORDER BY rowid").arg(index),
-               {match});
+    const QString pending = Q(SearchIndex::PendingTableName(def.name));
+    // The index answers for the items it is up to date with; the items changed since are read themselves (those
+    // deleted since are in neither).
+    return Ids(db,
+               QStringLiteral("SELECT rowid FROM %1 WHERE %1 MATCH ?1 AND NOT EXISTS (SELECT 1 FROM %2 WHERE id = "
+                              "%1.rowid) UNION ALL SELECT item.rowid FROM %2 JOIN %3 AS item ON item.rowid = %2.id "
+                              "WHERE %4 ORDER BY 1")
+                   .arg(index, pending, Q(def.name),
+                        ScanCondition(def, columns, QStringLiteral("?2"), QStringLiteral("item"))),
+               {match, ContainsPattern(word)});
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "platform/SqliteStatement.h"
 #include "search/QuickSearch.h"
 #include "search/SearchIndex.h"
+#include "search/SearchIndexCatchUp.h"
 
 #include <QRandomGenerator>
 #include <QtTest>
@@ -118,6 +119,11 @@ class TestSearchIndex : public QObject
         return answeredByIndex;
     }
 
+    QString PendingCount(const QString& table)
+    {
+        return f.Value(QStringLiteral("SELECT COUNT(*) FROM %1").arg(SearchIndex::PendingTableName(table)));
+    }
+
 private Q_SLOTS:
     void init() { QVERIFY(f.Setup()); }
 
@@ -127,12 +133,27 @@ private Q_SLOTS:
         QVERIFY(SearchIndex::IsCurrent(f.db(), table));
         for (int i = 0; i < 400; ++i)
             QVERIFY(WriteRandomItem(0).ok());
+        // Every item is pending: the index holds none of them yet.
+        QCOMPARE(PendingCount(table), "400");
         QVERIFY(CompareProbes(300) > 30);
+        // Some caught up, the rest pending.
+        QCOMPARE(SearchIndex::CatchUp(f.db(), table, 150).valueOr(-1), 150);
+        QCOMPARE(PendingCount(table), "250");
+        QVERIFY(CompareProbes(200) > 20);
+        QVERIFY(SearchIndex::CatchUpAll(f.db()).ok());
+        QCOMPARE(PendingCount(table), "0");
+        QVERIFY(CompareProbes(200) > 20);
 
+        // Items changed and deleted after the index caught up: its entries for them are old until it catches up
+        // again, and must not show.
         for (int i = 0; i < 150; ++i)
             QVERIFY(WriteRandomItem(1 + random.bounded(400)).ok());
         QVERIFY(RunSql(f.db(), QStringLiteral("DELETE FROM %1 WHERE ID % 7 = 0").arg(table)).ok());
+        QVERIFY(RunSql(f.db(), QStringLiteral("UPDATE %1 SET ID = ID + 1000 WHERE ID % 11 = 0").arg(table)).ok());
         QVERIFY(CompareProbes(300) > 30);
+        QVERIFY(SearchIndex::CatchUpAll(f.db()).ok());
+        QCOMPARE(PendingCount(table), "0");
+        QVERIFY(CompareProbes(200) > 20);
 
         // Changes to the definition rebuild or keep the index, and it still answers as the scan.
         QVERIFY(modDBOperations::AddField(f.db(), table, QStringLiteral("Shelf"), 1, false, false, false, 0, f.books));
@@ -142,7 +163,40 @@ private Q_SLOTS:
         QVERIFY(f.books->Columns().Delete(QStringLiteral("Author")).ok());
         QVERIFY(SearchIndex::IsCurrent(f.db(), table));
         QVERIFY(CompareProbes(200) > 20);
+        QVERIFY(SearchIndex::CatchUpAll(f.db()).ok());
+        QVERIFY(CompareProbes(200) > 20);
         QCOMPARE(f.ui.messages, QStringList());
+    }
+
+    // The program catches up while idle, a bounded chunk per turn of the event loop, never inside another change.
+    void catchesUpWhileIdle()
+    {
+        const QString table = f.books->DBName();
+        SearchIndexCatchUp catchUp(Catalog());
+        catchUp.SetDelay(0);
+        const int items = 2 * SearchIndex::CatchUpChunk + 5;
+        QVERIFY(RunSql(f.db(),
+                       QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %2) "
+                                      "INSERT INTO %1 (Title) SELECT 'Idle Lantern ' || i FROM n")
+                           .arg(table)
+                           .arg(items))
+                    .ok());
+        QCOMPARE(catchUp.RunChunk().valueOr(false), true);
+        QCOMPARE(PendingCount(table), QString::number(items - SearchIndex::CatchUpChunk));
+
+        QVERIFY(f.db().BeginTrans().ok());
+        Q_EMIT Catalog().ItemChanged(f.books->ID(), 0);
+        for (int turn = 0; turn < 5; ++turn)
+            QCoreApplication::processEvents();
+        QCOMPARE(PendingCount(table), QString::number(items - SearchIndex::CatchUpChunk));
+        QVERIFY(f.db().CommitTrans().ok());
+
+        for (int turn = 0; turn < 20 && catchUp.IsScheduled(); ++turn)
+            QCoreApplication::processEvents();
+        QVERIFY(!catchUp.IsScheduled());
+        QCOMPARE(PendingCount(table), "0");
+        QCOMPARE(Ids(f.books, QStringLiteral("lantern 8004")).size(), 1);
+        QCOMPARE(Hits(QStringLiteral("lantern"), QuickSearch::Method::Best).size(), items);
     }
 
     void finds_data()
@@ -247,38 +301,56 @@ private Q_SLOTS:
         const int booksId = f.books->ID();
         Catalog().SetLoaded(false);
         Catalog().CloseDatabase();
-        const QString update = QStringLiteral("UPDATE %1 SET Author = '%3' WHERE ID = %2;").arg(table).arg(item);
+        const QString update = QStringLiteral("UPDATE %1 SET %3 = '%4' WHERE ID = %2;").arg(table).arg(item);
 
-        // Without the extension the write fails, saying what is missing, and changes nothing.
-        const ToolRun refused = StockTool(file, update.arg(QStringLiteral("Zanzibar")), false);
+        // Without the extension a write that needs the catalog's text rules (the title's index) is refused,
+        // saying what is missing, and changes nothing; one that needs none goes in, noted for the index.
+        const ToolRun refused = StockTool(file, update.arg(QStringLiteral("Title"), QStringLiteral("Zanzibar")), false);
         QVERIFY(refused.exitCode != 0);
-        QVERIFY2(refused.err.contains(QLatin1String("kst_search_text")), qPrintable(refused.err));
-        // With it, the triggers keep the index exact.
-        const ToolRun loaded = StockTool(file, update.arg(QStringLiteral("Quokka")), true);
-        QVERIFY2(loaded.exitCode == 0, qPrintable(loaded.err));
+        QVERIFY2(refused.err.contains(QLatin1String("KST_NOCASE")), qPrintable(refused.err));
+        const ToolRun plain = StockTool(file, update.arg(QStringLiteral("Author"), QStringLiteral("Numbat")), false);
+        QVERIFY2(plain.exitCode == 0, qPrintable(plain.err));
+        Catalog().OpenCatalog(clsFile(file));
+        QVERIFY(Catalog().Loaded());
+        QVERIFY(SearchIndex::IsCurrent(f.db(), table));
+        QCOMPARE(Ids(Catalog().categories().Item(booksId), QStringLiteral("numbat")), QList<int>{item});
+        QCOMPARE(Ids(Catalog().categories().Item(booksId), QStringLiteral("anna")), QList<int>{});
+        QVERIFY(SearchIndex::CatchUpAll(f.db()).ok()); // the index itself now holds Numbat
+        Catalog().SetLoaded(false);
+        Catalog().CloseDatabase();
 
+        // With it, every write goes in, and the index follows.
+        const ToolRun loaded = StockTool(file, update.arg(QStringLiteral("Title"), QStringLiteral("Quokka")), true);
+        QVERIFY2(loaded.exitCode == 0, qPrintable(loaded.err));
         Catalog().OpenCatalog(clsFile(file));
         QVERIFY(Catalog().Loaded());
         Category* books = Catalog().categories().Item(booksId);
         QVERIFY(SearchIndex::IsCurrent(f.db(), table));
-        QCOMPARE(Ids(books, QStringLiteral("quokka")), QList<int>{item});
-        QCOMPARE(Ids(books, QStringLiteral("zanzibar")), QList<int>{});
-        QCOMPARE(Ids(books, QStringLiteral("anna")), QList<int>{});
+        for (const bool caughtUp : {false, true}) {
+            QCOMPARE(Ids(books, QStringLiteral("quokka")), QList<int>{item});
+            QCOMPARE(Ids(books, QStringLiteral("numbat")), QList<int>{item});
+            QCOMPARE(Ids(books, QStringLiteral("stock")), QList<int>{});
+            QCOMPARE(Ids(books, QStringLiteral("zanzibar")), QList<int>{});
+            if (!caughtUp)
+                QVERIFY(SearchIndex::CatchUpAll(f.db()).ok());
+        }
         Catalog().SetLoaded(false);
         Catalog().CloseDatabase();
 
         // A program that writes past the triggers changes the schema; the index is rebuilt on opening.
-        const ToolRun bypass = StockTool(file,
-                                         QStringLiteral("DROP TRIGGER \"kst_search:%1:update\"; %2")
-                                             .arg(table, update.arg(QStringLiteral("Wombat"))),
-                                         true);
+        const ToolRun bypass =
+            StockTool(file,
+                      QStringLiteral("DROP TRIGGER \"kst_search:%1:update\"; %2")
+                          .arg(table, update.arg(QStringLiteral("Author"), QStringLiteral("Wombat"))),
+                      true);
         QVERIFY2(bypass.exitCode == 0, qPrintable(bypass.err));
         Catalog().OpenCatalog(clsFile(file));
         QVERIFY(Catalog().Loaded());
         books = Catalog().categories().Item(booksId);
         QVERIFY(SearchIndex::IsCurrent(f.db(), table));
+        QCOMPARE(PendingCount(table), "0");
         QCOMPARE(Ids(books, QStringLiteral("wombat")), QList<int>{item});
-        QCOMPARE(Ids(books, QStringLiteral("quokka")), QList<int>{});
+        QCOMPARE(Ids(books, QStringLiteral("numbat")), QList<int>{});
     }
 };
 
