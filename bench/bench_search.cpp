@@ -106,9 +106,10 @@ int main(int argc, char** argv)
     std::printf("catalog: %d items in %d categories, filled in %lld ms\n", perCategory * CategoryCount, CategoryCount,
                 timer.elapsed());
 
-    Category& first = **categories.begin();
+    Category* first = categories.begin()->get();
+    const QString firstTable = first->DBName();
     const QString update =
-        QStringLiteral("UPDATE [%1] SET [Shelf] = [Shelf] & 'x'").arg(first.DBName()); // every item of one category
+        QStringLiteral("UPDATE [%1] SET [Shelf] = [Shelf] & 'x'").arg(firstTable); // every item of one category
     const qint64 writeWithout = Run(db, update);
 
     timer.restart();
@@ -122,17 +123,43 @@ int main(int argc, char** argv)
     std::printf("update of %d rows: %lld ms without the index, %lld ms with it (x%.2f)\n", perCategory, writeWithout,
                 writeWith, writeWithout > 0 ? double(writeWith) / double(writeWithout) : 0.0);
 
+    // Searches stay exact while the updated items wait for the index: those are read one by one.
+    for (const char* word : {"Lantern 4242", "zephyr"}) {
+        qsizetype indexHits = 0;
+        const qint64 pending = SearchOnce(categories, QString::fromUtf8(word), QuickSearch::Method::Best, &indexHits);
+        std::printf("quick search \"%s\" with %d items pending: %lld hits in %lld ms\n", word, perCategory,
+                    qlonglong(indexHits), pending);
+    }
+    timer.restart();
+    Must(SearchIndex::CatchUpAll(db), "catching the index up");
+    std::printf("index catch-up of %d items: %lld ms\n", perCategory, timer.elapsed());
+
+    // A new connection starts with an empty page cache, as a new session does (the system's file cache stays).
+    QList<int> ids;
+    for (const auto& category : categories)
+        ids << category->ID();
+    categories.Clear();
+    opened.value().reset();
+    opened = Database::Open(path);
+    Must(opened, "opening the catalog again");
+    Database& reopened = *opened.value();
+    for (int id : ids)
+        categories.Add(id, &reopened);
+    first = categories.begin()->get();
+
+    bool cold = true;
     for (const char* word : {"ishigu", "ishigu", "Lantern 4242", "Crimson Lantern 4242", "zephyr"}) {
         qsizetype indexHits = 0, scanHits = 0;
         const qint64 indexed = SearchOnce(categories, QString::fromUtf8(word), QuickSearch::Method::Best, &indexHits);
         const qint64 scanned = SearchOnce(categories, QString::fromUtf8(word), QuickSearch::Method::Scan, &scanHits);
-        std::printf("quick search \"%s\": %lld hits in %lld ms with the index, %lld ms scanning (%lld hits)%s\n", word,
-                    qlonglong(indexHits), indexed, scanned, qlonglong(scanHits),
-                    indexHits == scanHits ? "" : "  HITS DIFFER");
+        std::printf("quick search \"%s\"%s: %lld hits in %lld ms with the index, %lld ms scanning (%lld hits)%s\n",
+                    word, cold ? " (first of the session)" : "", qlonglong(indexHits), indexed, scanned,
+                    qlonglong(scanHits), indexHits == scanHits ? "" : "  HITS DIFFER");
+        cold = false;
     }
 
     timer.restart();
-    const Result<int> replaced = SearchAndReplace::ReplaceValues(QStringLiteral("zephyr"), first,
+    const Result<int> replaced = SearchAndReplace::ReplaceValues(QStringLiteral("zephyr"), *first,
                                                                  QStringLiteral("Series"), QStringLiteral("Zefir"));
     Must(replaced, "replacing");
     std::printf("search and replace: %d items changed in %lld ms\n", *replaced, timer.elapsed());

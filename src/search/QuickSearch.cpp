@@ -83,14 +83,16 @@ std::optional<Result<QList<int>>> FromIndex(Category& category, const TableDef& 
     const QString index = Q(SearchIndex::IndexTableName(def.name));
     const QString pending = Q(SearchIndex::PendingTableName(def.name));
     // The index answers for the items it is up to date with; the items changed since are read themselves (those
-    // deleted since are in neither).
-    return Ids(db,
-               QStringLiteral("SELECT rowid FROM %1 WHERE %1 MATCH ?1 AND NOT EXISTS (SELECT 1 FROM %2 WHERE id = "
-                              "%1.rowid) UNION ALL SELECT item.rowid FROM %2 JOIN %3 AS item ON item.rowid = %2.id "
-                              "WHERE %4 ORDER BY 1")
-                   .arg(index, pending, Q(def.name),
-                        ScanCondition(def, columns, QStringLiteral("?2"), QStringLiteral("item"))),
-               {match, ContainsPattern(word)});
+    // deleted since are in neither). CROSS JOIN keeps SQLite reading the pending items first, and each item by
+    // its ID, where it would otherwise read the whole table.
+    return Ids(
+        db,
+        QStringLiteral("SELECT rowid FROM %1 WHERE %1 MATCH ?1 AND NOT EXISTS (SELECT 1 FROM %2 WHERE id = "
+                       "%1.rowid) UNION ALL SELECT item.rowid FROM %2 CROSS JOIN %3 AS item ON item.rowid = %2.id "
+                       "WHERE %4 ORDER BY 1")
+            .arg(index, pending, Q(def.name),
+                 ScanCondition(def, columns, QStringLiteral("?2"), QStringLiteral("item"))),
+        {match, ContainsPattern(word)});
 }
 
 } // namespace
