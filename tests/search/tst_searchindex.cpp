@@ -1,6 +1,7 @@
 #include "../model/ModelFixture.h"
 #include "StockSqliteTool.h"
 
+#include "exchange/DelimitedImport.h"
 #include "platform/SqlFunctions.h"
 #include "platform/SqliteStatement.h"
 #include "search/QuickSearch.h"
@@ -197,6 +198,42 @@ private Q_SLOTS:
         QCOMPARE(PendingCount(table), "0");
         QCOMPARE(Ids(f.books, QStringLiteral("lantern 8004")).size(), 1);
         QCOMPARE(Hits(QStringLiteral("lantern"), QuickSearch::Method::Best).size(), items);
+    }
+
+    // A large import sets the index's insert trigger aside and notes its new items at the end, in its own
+    // transaction; items there before keep their entries.
+    void importedItemsAreFound()
+    {
+        const QString table = f.books->DBName();
+        const int before = f.AddItem(f.books, "[Title]", "'Old Lantern'");
+        QVERIFY(SearchIndex::CatchUpAll(f.db()).ok());
+        const QString triggers = QStringLiteral("SELECT group_concat(sql, '|') FROM (SELECT sql FROM sqlite_schema "
+                                                "WHERE type = 'trigger' AND name GLOB 'kst_search:*' ORDER BY name)");
+        const QString schema = f.Value(triggers);
+        QString lines;
+        for (int i = 1; i <= 50; ++i)
+            lines += QStringLiteral("Imported Lantern %1,Émile\r\n").arg(i);
+        const QString file = f.path(QStringLiteral("items.csv"));
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly) && out.write(lines.toUtf8()) > 0);
+        out.close();
+        DelimitedImport import;
+        const Result<ImportSummary> summary = import.Run(
+            *f.books, {file, {}, TextEncoding::Utf8, false, {QStringLiteral("Title"), QStringLiteral("Author")}});
+        QVERIFY(summary);
+        QCOMPARE(summary->items, 50);
+        QCOMPARE(f.Value(triggers), schema);
+        QCOMPARE(PendingCount(table), "50");
+        for (const bool caughtUp : {false, true}) {
+            const QList<int> lanterns = Ids(f.books, QStringLiteral("lantern"));
+            QCOMPARE(lanterns.size(), 51);
+            QCOMPARE(lanterns.first(), before);
+            QCOMPARE(Ids(f.books, QStringLiteral("ÉMILE")).size(), 50);
+            QCOMPARE(Ids(f.books, QStringLiteral("lantern 50")).size(), 1);
+            if (!caughtUp)
+                QVERIFY(SearchIndex::CatchUpAll(f.db()).ok());
+        }
+        QCOMPARE(PendingCount(table), "0");
     }
 
     void finds_data()
