@@ -108,9 +108,11 @@ int main(int argc, char** argv)
 
     Category* first = categories.begin()->get();
     const QString firstTable = first->DBName();
-    const QString update =
-        QStringLiteral("UPDATE [%1] SET [Shelf] = [Shelf] & 'x'").arg(firstTable); // every item of one category
-    const qint64 writeWithout = Run(db, update);
+    const QString secondTable = (*std::next(categories.begin()))->DBName();
+    const auto update = [](const QString& table) { // every item of one category
+        return QStringLiteral("UPDATE [%1] SET [Shelf] = [Shelf] & 'x'").arg(table);
+    };
+    const qint64 writeBeforeIndex = Run(db, update(firstTable));
 
     timer.restart();
     Must(SearchIndex::Prepare(db), "building the index");
@@ -119,9 +121,19 @@ int main(int argc, char** argv)
     std::printf("index build (as on opening): %lld ms; size %.1f MB of a %.1f MB file\n", build,
                 size.valueOr(-1) / 1048576.0, QFile(path).size() / 1048576.0);
 
-    const qint64 writeWith = Run(db, update);
-    std::printf("update of %d rows: %lld ms without the index, %lld ms with it (x%.2f)\n", perCategory, writeWithout,
-                writeWith, writeWithout > 0 ? double(writeWith) / double(writeWithout) : 0.0);
+    // Writes with and without the index on the same file: the second category, alike in shape and size, has no
+    // index while it is updated; the updates take turns, so that neither has the warmer cache.
+    Must(SearchIndex::Drop(db, secondTable), "setting an index aside");
+    qint64 writeWithout = 0, writeWith = 0;
+    for (int round = 0; round < 2; ++round) {
+        writeWithout += Run(db, update(secondTable));
+        writeWith += Run(db, update(firstTable));
+    }
+    Must(SearchIndex::Rebuild(db, secondTable), "making an index again");
+    std::printf("update of %d rows (mean of 2): %lld ms without the index, %lld ms with it (x%.2f); %lld ms before "
+                "the index was built\n",
+                perCategory, writeWithout / 2, writeWith / 2,
+                writeWithout > 0 ? double(writeWith) / double(writeWithout) : 0.0, writeBeforeIndex);
 
     // Searches stay exact while the updated items wait for the index: those are read one by one.
     for (const char* word : {"Lantern 4242", "zephyr"}) {

@@ -61,6 +61,44 @@ Result<QList<int>> Scan(Category& category, const TableDef& def, const QStringLi
                {ContainsPattern(word)});
 }
 
+// A word of up to this many trigrams is looked up as a phrase, which the index answers exactly. For a longer one a
+// phrase would make it read every trigram's list, common ones ("an ", "the") included; instead trigrams that
+// together cover every character of the word find the candidates, and the index's own copy of the folded text
+// confirms each.
+constexpr int MostPhraseTrigrams = 4;
+
+QString Quoted(QString text)
+{
+    text.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+struct IndexLookup {
+    QString match;
+    QString confirm; // a condition on the index's columns, with the folded word as ?3; empty when none is needed
+};
+
+IndexLookup Lookup(const QString& folded, const QStringList& indexColumns)
+{
+    const QString filter = QStringLiteral("{%1} : ").arg(indexColumns.join(QLatin1Char(' ')));
+    const QList<uint> characters = folded.toUcs4();
+    const int trigrams = int(characters.size()) - 2;
+    if (trigrams <= MostPhraseTrigrams)
+        return {filter + Quoted(folded), {}};
+    QStringList terms;
+    for (int start = 0;; start += 3) {
+        start = std::min(start, trigrams - 1);
+        terms << Quoted(QString::fromUcs4(reinterpret_cast<const char32_t*>(characters.constData()) + start, 3));
+        if (start == trigrams - 1)
+            break;
+    }
+    QStringList confirm;
+    for (const QString& column : indexColumns)
+        confirm << QStringLiteral("instr(%1, ?3) > 0").arg(column);
+    return {filter + QLatin1Char('(') + terms.join(QStringLiteral(" AND ")) + QLatin1Char(')'),
+            QStringLiteral("AND (%1) ").arg(confirm.join(QStringLiteral(" OR ")))};
+}
+
 // The index's answer; an empty optional when it cannot answer this question exactly.
 std::optional<Result<QList<int>>> FromIndex(Category& category, const TableDef& def, const QStringList& columns,
                                             const QString& word)
@@ -77,22 +115,22 @@ std::optional<Result<QList<int>>> FromIndex(Category& category, const TableDef& 
             return std::nullopt;
         indexColumns << indexColumn;
     }
-    QString phrase = folded;
-    phrase.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    const QString match = QStringLiteral("{%1} : \"%2\"").arg(indexColumns.join(QLatin1Char(' ')), phrase);
+    const IndexLookup lookup = Lookup(folded, indexColumns);
     const QString index = Q(SearchIndex::IndexTableName(def.name));
     const QString pending = Q(SearchIndex::PendingTableName(def.name));
     // The index answers for the items it is up to date with; the items changed since are read themselves (those
     // deleted since are in neither). CROSS JOIN keeps SQLite reading the pending items first, and each item by
     // its ID, where it would otherwise read the whole table.
-    return Ids(
-        db,
-        QStringLiteral("SELECT rowid FROM %1 WHERE %1 MATCH ?1 AND NOT EXISTS (SELECT 1 FROM %2 WHERE id = "
-                       "%1.rowid) UNION ALL SELECT item.rowid FROM %2 CROSS JOIN %3 AS item ON item.rowid = %2.id "
-                       "WHERE %4 ORDER BY 1")
-            .arg(index, pending, Q(def.name),
-                 ScanCondition(def, columns, QStringLiteral("?2"), QStringLiteral("item"))),
-        {match, ContainsPattern(word)});
+    QVariantList params{lookup.match, ContainsPattern(word)};
+    if (!lookup.confirm.isEmpty())
+        params << folded;
+    return Ids(db,
+               QStringLiteral("SELECT rowid FROM %1 WHERE %1 MATCH ?1 %5AND NOT EXISTS (SELECT 1 FROM %2 WHERE id = "
+                              "%1.rowid) UNION ALL SELECT item.rowid FROM %2 CROSS JOIN %3 AS item ON item.rowid = "
+                              "%2.id WHERE %4 ORDER BY 1")
+                   .arg(index, pending, Q(def.name),
+                        ScanCondition(def, columns, QStringLiteral("?2"), QStringLiteral("item")), lookup.confirm),
+               params);
 }
 
 } // namespace

@@ -416,19 +416,22 @@ DbError Prepare(Database& db)
 
 Result<qint64> SizeInBytes(Database& db)
 {
-    // The bytes of the index's own tables (its blocks and document sizes); SQLite builds without the dbstat table
-    // cannot count pages.
+    // The bytes of the values in the index's own tables (its blocks, its copy of the text, the pending items);
+    // SQLite builds without the dbstat table cannot count pages.
     qint64 bytes = 0;
     for (const QString& table :
-         Column(db, QStringLiteral("SELECT name FROM sqlite_schema WHERE type = 'table' AND (name GLOB "
-                                   "'kst_search_*_data' OR name GLOB 'kst_search_*_docsize')"))) {
-        const QString sum =
-            QStringLiteral("SELECT coalesce(sum(length(%1)), 0) FROM %2")
-                .arg(table.endsWith(QLatin1String("_data")) ? QStringLiteral("block") : QStringLiteral("sz"), Q(table));
-        const QStringList size = Column(db, sum);
-        if (size.size() != 1)
+         Column(db, QStringLiteral("SELECT name FROM sqlite_schema WHERE type = 'table' AND name GLOB 'kst_search_*' "
+                                   "AND sql NOT GLOB 'CREATE VIRTUAL TABLE*'"))) {
+        QStringList lengths;
+        for (const QString& column : Column(db, QStringLiteral("SELECT name FROM pragma_table_info(?1)"), {table}))
+            lengths << QStringLiteral("coalesce(length(%1), 0)").arg(Q(column));
+        const Result<qint64> size = lengths.isEmpty()
+                                        ? Result<qint64>(DbError{DbErrorNumber::Unexpected, QString()})
+                                        : Number(db, QStringLiteral("SELECT coalesce(sum(%1), 0) FROM %2")
+                                                         .arg(lengths.join(QStringLiteral(" + ")), Q(table)));
+        if (!size)
             return DbError{DbErrorNumber::Unexpected, QStringLiteral("The size of the quick search index is unknown.")};
-        bytes += size.first().toLongLong();
+        bytes += *size;
     }
     return bytes;
 }

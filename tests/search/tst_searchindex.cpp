@@ -74,12 +74,14 @@ class TestSearchIndex : public QObject
             return words;
         return QStringLiteral("{\\rtf1\\ansi {\\b %1}\\par %2}").arg(words, Words(2));
     }
-    // A word to look for: part of a vocabulary word, in another letter case now and then.
+    // A word to look for: part of a vocabulary word, or now and then a longer run of words (which the index
+    // looks up by some of its trigrams and then confirms), in another letter case now and then.
     QString Probe()
     {
-        const QString source = Vocabulary[random.bounded(Vocabulary.size())];
+        const bool longer = random.bounded(3) == 0;
+        const QString source = longer ? Words(3) : Vocabulary[random.bounded(Vocabulary.size())];
         const int start = random.bounded(source.size());
-        QString word = source.mid(start, 1 + random.bounded(6));
+        QString word = source.mid(start, longer ? 7 + random.bounded(8) : 1 + random.bounded(6));
         if (random.bounded(3) == 0)
             word = random.bounded(2) ? word.toUpper() : word.toLower();
         return word;
