@@ -62,10 +62,11 @@ Result<QList<int>> Scan(Category& category, const TableDef& def, const QStringLi
 }
 
 // A word of up to this many trigrams is looked up as a phrase, which the index answers exactly. For a longer one a
-// phrase would make it read every trigram's list, common ones ("an ", "the") included; instead trigrams that
-// together cover every character of the word find the candidates, and the index's own copy of the folded text
-// confirms each.
+// phrase would make the index read the list of every trigram, common ones ("an ", "the") included; instead three
+// trigrams spread over the word (its first, middle and last) find the candidates, and the index's own copy of the
+// folded text confirms each.
 constexpr int MostPhraseTrigrams = 4;
+constexpr int LookedUpTrigrams = 3;
 
 QString Quoted(QString text)
 {
@@ -86,11 +87,9 @@ IndexLookup Lookup(const QString& folded, const QStringList& indexColumns)
     if (trigrams <= MostPhraseTrigrams)
         return {filter + Quoted(folded), {}};
     QStringList terms;
-    for (int start = 0;; start += 3) {
-        start = std::min(start, trigrams - 1);
+    for (int i = 0; i < LookedUpTrigrams; ++i) {
+        const int start = i * (trigrams - 1) / (LookedUpTrigrams - 1);
         terms << Quoted(QString::fromUcs4(reinterpret_cast<const char32_t*>(characters.constData()) + start, 3));
-        if (start == trigrams - 1)
-            break;
     }
     QStringList confirm;
     for (const QString& column : indexColumns)

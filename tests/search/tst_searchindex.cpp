@@ -198,7 +198,7 @@ private Q_SLOTS:
             QCoreApplication::processEvents();
         QVERIFY(!catchUp.IsScheduled());
         QCOMPARE(PendingCount(table), "0");
-        QCOMPARE(Ids(f.books, QStringLiteral("lantern 8004")).size(), 1);
+        QCOMPARE(Ids(f.books, QStringLiteral("lantern %1").arg(items - 1)).size(), 1);
         QCOMPARE(Hits(QStringLiteral("lantern"), QuickSearch::Method::Best).size(), items);
     }
 
@@ -212,6 +212,8 @@ private Q_SLOTS:
         const QString triggers = QStringLiteral("SELECT group_concat(sql, '|') FROM (SELECT sql FROM sqlite_schema "
                                                 "WHERE type = 'trigger' AND name GLOB 'kst_search:*' ORDER BY name)");
         const QString schema = f.Value(triggers);
+        const qint64 size = SearchIndex::SizeInBytes(f.db()).valueOr(-1);
+        QVERIFY(size > 0);
         QString lines;
         for (int i = 1; i <= 50; ++i)
             lines += QStringLiteral("Imported Lantern %1,Émile\r\n").arg(i);
@@ -236,6 +238,7 @@ private Q_SLOTS:
                 QVERIFY(SearchIndex::CatchUpAll(f.db()).ok());
         }
         QCOMPARE(PendingCount(table), "0");
+        QVERIFY(SearchIndex::SizeInBytes(f.db()).valueOr(-1) > size + 50 * 20); // the folded titles alone
     }
 
     void finds_data()
@@ -307,9 +310,16 @@ private Q_SLOTS:
         Category* gone = f.AddCategory(QStringLiteral("Gone"));
         QVERIFY(gone);
         const QString index = SearchIndex::IndexTableName(gone->DBName());
-        QCOMPARE(f.Value(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = '%1'").arg(index)), "1");
+        const QString pending = SearchIndex::PendingTableName(gone->DBName());
+        const QString count = QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name LIKE '%1*' OR name = '%2' "
+                                             "OR tbl_name = '%2'")
+                                  .arg(index, pending);
+        QCOMPARE(
+            f.Value(
+                QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name IN ('%1', '%2')").arg(index, pending)),
+            "2");
         QVERIFY(Catalog().categories().Remove(gone->ID(), true).ok());
-        QCOMPARE(f.Value(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name LIKE '%1*'").arg(index)), "0");
+        QCOMPARE(f.Value(count), "0");
     }
 
     void salvagedCatalogGetsItsIndexBack()
