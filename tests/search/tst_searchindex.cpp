@@ -340,6 +340,27 @@ private Q_SLOTS:
         QCOMPARE(Ids(Catalog().categories().Item(booksId), QStringLiteral("lantern")), QList<int>{item});
     }
 
+    // Compacting copies the index with its pending items: the compacted catalog needs no rebuild and finds both.
+    void compactedCatalogKeepsItsIndex()
+    {
+        const QString table = f.books->DBName();
+        const int booksId = f.books->ID();
+        const int caughtUp = f.AddItem(f.books, "[Title]", "'Indexed Lantern'");
+        QVERIFY(SearchIndex::CatchUpAll(f.db()).ok());
+        const int pending = f.AddItem(f.books, "[Title]", "'Pending Lantern'");
+        QCOMPARE(PendingCount(table), "1");
+        const QString source = f.db().path();
+        const QString target = f.path(QStringLiteral("compacted.kst"));
+        Catalog().SetLoaded(false);
+        Catalog().CloseDatabase();
+        QVERIFY(Database::Compact(source, target).ok());
+        Catalog().OpenCatalog(clsFile(target));
+        QVERIFY(Catalog().Loaded());
+        QVERIFY(SearchIndex::IsCurrent(f.db(), table));
+        QCOMPARE(PendingCount(table), "1");
+        QCOMPARE(Ids(Catalog().categories().Item(booksId), QStringLiteral("lantern")), (QList<int>{caughtUp, pending}));
+    }
+
     void editsByTheStockTool()
     {
         if (QStandardPaths::findExecutable(QStringLiteral("sqlite3")).isEmpty())
