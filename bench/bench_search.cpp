@@ -12,6 +12,8 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 using namespace BenchCatalog;
 
 namespace
@@ -122,18 +124,31 @@ int main(int argc, char** argv)
                 size.valueOr(-1) / 1048576.0, QFile(path).size() / 1048576.0);
 
     // Writes with and without the index on the same file: the second category, alike in shape and size, has no
-    // index while it is updated; the updates take turns, so that neither has the warmer cache.
+    // index while it is updated; the updates take turns, so that neither has the warmer cache, and the fastest of
+    // each kind counts, the slower ones being other programs' doing on a shared machine.
     Must(SearchIndex::Drop(db, secondTable), "setting an index aside");
-    qint64 writeWithout = 0, writeWith = 0;
-    for (int round = 0; round < 2; ++round) {
-        writeWithout += Run(db, update(secondTable));
-        writeWith += Run(db, update(firstTable));
+    constexpr int Rounds = 5;
+    QList<qint64> without, with;
+    // Each update with the index starts with nothing pending, as after a catch-up; every item of the category is
+    // noted again at the end, so that the index is exact for the searches below.
+    const QString pending = SearchIndex::PendingTableName(firstTable);
+    for (int round = 0; round < Rounds; ++round) {
+        without << Run(db, update(secondTable));
+        Must(db.Execute(QStringLiteral("DELETE FROM [%1]").arg(pending)), "clearing the pending items");
+        with << Run(db, update(firstTable));
     }
+    Must(db.Execute(QStringLiteral("DELETE FROM [%1]").arg(pending)), "clearing the pending items");
+    Must(db.Execute(QStringLiteral("INSERT INTO [%1] (id) SELECT ID FROM [%2]").arg(pending, firstTable)),
+         "noting every item");
     Must(SearchIndex::Rebuild(db, secondTable), "making an index again");
-    std::printf("update of %d rows (mean of 2): %lld ms without the index, %lld ms with it (x%.2f); %lld ms before "
-                "the index was built\n",
-                perCategory, writeWithout / 2, writeWith / 2,
-                writeWithout > 0 ? double(writeWith) / double(writeWithout) : 0.0, writeBeforeIndex);
+    std::sort(without.begin(), without.end());
+    std::sort(with.begin(), with.end());
+    std::printf("update of %d rows (fastest of %d, median): %lld ms without the index, %lld ms with it (x%.2f); "
+                "median %lld and %lld ms (x%.2f); %lld ms before the index was built\n",
+                perCategory, Rounds, without.first(), with.first(),
+                double(with.first()) / double(std::max<qint64>(1, without.first())), without[Rounds / 2],
+                with[Rounds / 2], double(with[Rounds / 2]) / double(std::max<qint64>(1, without[Rounds / 2])),
+                writeBeforeIndex);
 
     // Searches stay exact while the updated items wait for the index: those are read one by one.
     for (const char* word : {"Lantern 4242", "zephyr"}) {
