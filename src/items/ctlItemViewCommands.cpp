@@ -22,7 +22,6 @@
 #include "platform/Database.h"
 #include "platform/UserInterface.h"
 #include "publish/clsHTMLOutput.h"
-#include "storage/modDBOperations.h"
 
 #include <QCursor>
 #include <QLineEdit>
