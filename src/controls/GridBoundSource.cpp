@@ -170,19 +170,16 @@ qint64 GridBoundSource::KeyAt(qint64 position)
 
 qint64 GridBoundSource::PositionOf(qint64 key)
 {
-    for (size_t i = 0; i < m_appended.size(); ++i)
-        if (m_appended[i] == key)
-            return m_count + qint64(i);
     if (!m_full) {
-        for (size_t i = 0; i < m_head.size(); ++i)
-            if (m_head[i] == key)
-                return qint64(i);
-        for (size_t i = 0; i < m_tail.size(); ++i)
-            if (m_tail[i] == key)
-                return m_count - 1 - qint64(i);
+        // A key at either end read, or among the added rows, is found without reading the middle.
+        if (const qint64 held = HeldPosition(key); held != Unread)
+            return held == NotHeld ? -1 : held;
         if (!LoadAll().ok())
             return -1;
     }
+    for (size_t i = 0; i < m_appended.size(); ++i)
+        if (m_appended[i] == key)
+            return m_count + qint64(i);
     auto it = std::find(m_keys.begin(), m_keys.end(), key);
     if (it != m_keys.end() && m_leavesPending) {
         // Its group is put in order first: that may move it.
