@@ -552,6 +552,11 @@ QString frmMain::HeaderCaption() const
     return m_headerCaption->text();
 }
 
+QPixmap frmMain::HeaderPicture() const
+{
+    return m_headerPicture->pixmap();
+}
+
 void frmMain::SetHeader(const QString& caption, const QPixmap& picture)
 {
     m_headerCaption->setText(caption);

@@ -37,6 +37,7 @@ public:
     void UpdateCount(int count);
     QString StatusText() const;
     QString HeaderCaption() const;
+    QPixmap HeaderPicture() const;
     void SetHeader(const QString& caption, const QPixmap& picture);
     void RefreshRight();
     // Switches the commands that need an open catalog.

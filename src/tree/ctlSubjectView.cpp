@@ -305,6 +305,9 @@ void ctlSubjectView::SetNodeImages(const QString& key, const QString& image, con
     node->setData(0, ImageRole, image);
     node->setData(0, SelectedImageRole, selectedImage);
     node->setIcon(0, NodeIcon(image, selectedImage));
+    // The header shows the selected subject's picture: a subject made a query (or plain again) changes it.
+    if (m_selected && m_selected->NodeKey() == key && m_hooks.setHeader)
+        m_hooks.setHeader(node->text(0), Picture(image));
 }
 
 QStringList ctlSubjectView::ChildKeys(const QString& key) const

@@ -1,6 +1,7 @@
 #include "../controls/GridDriver.h"
 #include "../model/MainWindowFixture.h"
 
+#include "controls/IconLibrary.h"
 #include "items/ctlItemView.h"
 #include "model/ctlQueryBuilder.h"
 #include "tree/ctlSubjectView.h"
@@ -185,6 +186,7 @@ private Q_SLOTS:
         QCOMPARE(TreeValue("Criteria", m_fiction),
                  QString("Field\nTitle\tCondition\n1\tValue\nSleep\rField\nTitle\tCondition\n1\tValue\nEmm"));
         QCOMPARE(Tree().NodeImage(node), QString("Magnify"));
+        QCOMPARE(m_fx->window->HeaderPicture().toImage(), IconLibrary::Pixmap("Magnify").toImage());
         // The item view shows the query's items, from any subject.
         ctlItemView& items = *m_fx->window->ItemView();
         QCOMPARE(items.ViewType(), int(ctlItemView::QueryResults));
@@ -204,6 +206,7 @@ private Q_SLOTS:
         QCOMPARE(TreeValue("Type", m_fiction), QString("0"));
         QCOMPARE(TreeValue("Criteria", m_fiction), QString());
         QCOMPARE(Tree().NodeImage(node), plainImage);
+        QCOMPARE(m_fx->window->HeaderPicture().toImage(), IconLibrary::Pixmap(plainImage).toImage());
         QCOMPARE(items.ViewType(), int(ctlItemView::SubjectItems));
         QCOMPARE(Titles(items), (QStringList{"Dune", "Emma"}));
         QVERIFY(frmMessage::ShownMessagesForTesting().isEmpty());
