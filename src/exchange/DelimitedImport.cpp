@@ -42,6 +42,48 @@ Result<QFile*> OpenForReading(QFile& file)
     return &file;
 }
 
+// Connection settings for a stretch of work, each put back as it was when the stretch ends.
+class PragmaScope
+{
+public:
+    PragmaScope(sqlite3* db, std::initializer_list<std::pair<const char*, int>> settings) : m_db(db)
+    {
+        for (const auto& [name, value] : settings) {
+            m_before.append({name, Pragma(name)});
+            Set(name, value);
+        }
+    }
+    ~PragmaScope()
+    {
+        for (auto it = m_before.crbegin(); it != m_before.crend(); ++it)
+            Set(it->first, it->second);
+    }
+    PragmaScope(const PragmaScope&) = delete;
+    PragmaScope& operator=(const PragmaScope&) = delete;
+
+private:
+    int Pragma(const char* name)
+    {
+        StatementPtr statement;
+        const QString sql = QStringLiteral("PRAGMA ") + QLatin1String(name);
+        int value = 0;
+        if (SqliteStatement::Prepare(m_db, sql, &statement).ok())
+            static_cast<void>(SqliteStatement::Step(m_db, statement.get(), {}, [&](sqlite3_stmt* row) {
+                value = sqlite3_column_int(row, 0);
+            })); // a setting that cannot be read is taken as SQLite's default, 0
+        return value;
+    }
+    void Set(const char* name, int value)
+    {
+        // A setting that does not take only makes the work slower.
+        const QByteArray sql = QByteArray("PRAGMA ") + name + " = " + QByteArray::number(value);
+        sqlite3_exec(m_db, sql.constData(), nullptr, nullptr, nullptr);
+    }
+
+    sqlite3* m_db;
+    QList<std::pair<const char*, int>> m_before;
+};
+
 // A large import into a table's indexes costs far more row by row than building them once afterwards from
 // sorted rows, so its ordinary (not unique) indexes over the columns the file feeds are dropped first and made
 // again when the rows are in, in the same transaction. An index over other columns stays: every new row has the
@@ -94,6 +136,9 @@ Result<QStringList> DropIndexesOver(sqlite3* db, const QString& table, const QSt
 
 DbError CreateIndexes(sqlite3* db, const QStringList& statements)
 {
+    // The sort behind each index is quickest in runs that fit the processor's cache, merged from temporary files:
+    // SQLite sizes its runs by the page cache and keeps everything in one run when temporary storage is memory.
+    const PragmaScope sorting(db, {{"temp_store", 1}, {"cache_size", -4096}});
     for (const QString& statement : statements)
         if (const int rc = sqlite3_exec(db, statement.toUtf8().constData(), nullptr, nullptr, nullptr); rc != SQLITE_OK)
             return SqliteError(db, rc);
@@ -147,49 +192,6 @@ DbError PutTriggersBack(sqlite3* db, const QList<TriggerAside>& aside, qint64 la
     }
     return {};
 }
-
-// Settings of the connection for the length of an import. Every value has passed the checks of FieldValue, which
-// are the table's own constraints, so SQLite need not check them again; and the journal each row's statement keeps
-// (for its triggers) stays in memory instead of a temporary file. Both go back when the import ends.
-class BulkWriting
-{
-public:
-    explicit BulkWriting(sqlite3* db) : m_db(db)
-    {
-        m_tempStore = Pragma("temp_store");
-        Set("ignore_check_constraints", 1);
-        Set("temp_store", 2);
-    }
-    ~BulkWriting()
-    {
-        Set("ignore_check_constraints", 0);
-        Set("temp_store", m_tempStore);
-    }
-    BulkWriting(const BulkWriting&) = delete;
-    BulkWriting& operator=(const BulkWriting&) = delete;
-
-private:
-    int Pragma(const char* name)
-    {
-        StatementPtr statement;
-        const QString sql = QStringLiteral("PRAGMA ") + QLatin1String(name);
-        int value = 0;
-        if (SqliteStatement::Prepare(m_db, sql, &statement).ok())
-            static_cast<void>(SqliteStatement::Step(m_db, statement.get(), {}, [&](sqlite3_stmt* row) {
-                value = sqlite3_column_int(row, 0);
-            })); // a setting that cannot be read is taken as SQLite's default, 0
-        return value;
-    }
-    void Set(const char* name, int value)
-    {
-        // A setting that does not take only makes the import slower.
-        const QByteArray sql = QByteArray("PRAGMA ") + name + " = " + QByteArray::number(value);
-        sqlite3_exec(m_db, sql.constData(), nullptr, nullptr, nullptr);
-    }
-
-    sqlite3* m_db;
-    int m_tempStore = 0;
-};
 
 } // namespace
 
@@ -304,7 +306,9 @@ Result<ImportSummary> DelimitedImport::Run(Category& category, const ImportSetti
             now << JetDate::ToStorage(QDateTime::currentDateTime());
         }
 
-    const BulkWriting bulk(db->handle());
+    // Every value has passed the checks of FieldValue, which are the table's own constraints, so SQLite need not
+    // check them again; and the journal each row's statement keeps (for its triggers) stays in memory.
+    const PragmaScope bulk(db->handle(), {{"ignore_check_constraints", 1}, {"temp_store", 2}});
     const BusyPointer busy;
     Transaction transaction(*db);
     if (!transaction.error().ok())
