@@ -136,9 +136,9 @@ Result<QStringList> DropIndexesOver(sqlite3* db, const QString& table, const QSt
 
 DbError CreateIndexes(sqlite3* db, const QStringList& statements)
 {
-    // The sort behind each index is quickest in runs that fit the processor's cache, merged from temporary files:
-    // SQLite sizes its runs by the page cache and keeps everything in one run when temporary storage is memory.
-    const PragmaScope sorting(db, {{"temp_store", 1}, {"cache_size", -4096}});
+    // The sort behind each index is quickest in runs that fit the processor's cache, merged from temporary files
+    // (see the import's temp_store): SQLite sizes its runs by the page cache.
+    const PragmaScope sorting(db, {{"cache_size", -4096}});
     for (const QString& statement : statements)
         if (const int rc = sqlite3_exec(db, statement.toUtf8().constData(), nullptr, nullptr, nullptr); rc != SQLITE_OK)
             return SqliteError(db, rc);
@@ -307,8 +307,10 @@ Result<ImportSummary> DelimitedImport::Run(Category& category, const ImportSetti
         }
 
     // Every value has passed the checks of FieldValue, which are the table's own constraints, so SQLite need not
-    // check them again; and the journal each row's statement keeps (for its triggers) stays in memory.
-    const PragmaScope bulk(db->handle(), {{"ignore_check_constraints", 1}, {"temp_store", 2}});
+    // check them again. Temporary storage in files (set before the transaction, where SQLite allows the change):
+    // with it in memory, an index build sorts all its keys in one run, which takes twice as long, and a large
+    // statement's journal would take memory the size of the file.
+    const PragmaScope bulk(db->handle(), {{"ignore_check_constraints", 1}, {"temp_store", 1}});
     const BusyPointer busy;
     Transaction transaction(*db);
     if (!transaction.error().ok())
