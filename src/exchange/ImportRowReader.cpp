@@ -1,5 +1,7 @@
 #include "exchange/ImportRowReader.h"
 
+#include <system_error>
+
 ImportRowReader::ImportRowReader(QIODevice& device, DelimitedFormat format, TextEncoding encoding, bool header,
                                  ImportRowConverter converter)
     : m_converter(std::move(converter))
@@ -8,7 +10,15 @@ ImportRowReader::ImportRowReader(QIODevice& device, DelimitedFormat format, Text
         m_chunks.push_back(std::make_unique<ImportChunk>());
         m_free.push_back(m_chunks.back().get());
     }
-    m_thread = std::thread([this, &device, format, encoding, header] { Read(device, format, encoding, header); });
+    try {
+        m_thread = std::thread([this, &device, format, encoding, header] { Read(device, format, encoding, header); });
+    } catch (const std::system_error& error) {
+        // No thread to be had (a limit of the system): the import ends with the reason and stores nothing.
+        m_error = {
+            DbErrorNumber::Unexpected,
+            QStringLiteral("no thread could be started to read it (%1).").arg(QString::fromLocal8Bit(error.what()))};
+        m_done = true;
+    }
 }
 
 ImportRowReader::~ImportRowReader()
@@ -18,7 +28,8 @@ ImportRowReader::~ImportRowReader()
         m_stop = true;
     }
     m_changed.notify_all();
-    m_thread.join();
+    if (m_thread.joinable())
+        m_thread.join();
 }
 
 ImportChunk* ImportRowReader::Next()
