@@ -142,6 +142,28 @@ int main(int argc, char* argv[])
                        }),
                        100});
     const int candidates = int(view.CompletionCandidates().size());
+
+    // An item saved elsewhere: the list asks its own statement about it. On the root's million rows the item lies
+    // far from the rows read; the subject's list drops an item moved out and takes it back. Only the lists'
+    // following is timed, not the saves.
+    const auto saved = [&](int id) { Q_EMIT Catalog().ItemChanged(books->ID(), id); };
+    open(books->RootSubject());
+    figures.push_back({"root list follows an item saved elsewhere", median([&] { saved(Items / 2); }), 100});
+    open(Subject(subject));
+    Database& db = *Catalog().database();
+    const auto moved = [&](const QString& treeId) {
+        BenchCatalog::Must(db.Execute(QStringLiteral("UPDATE [%1] SET [TreeID] = %2 WHERE [ID] = %3")
+                                          .arg(books->DBName(), treeId)
+                                          .arg(SubjectItems / 2)),
+                           "moving the item");
+        return time([&] { saved(SubjectItems / 2); });
+    };
+    std::vector<double> moves;
+    for (int i = 0; i < 5; ++i)
+        moves.push_back(moved(QStringLiteral("0")) + moved(subject));
+    std::sort(moves.begin(), moves.end());
+    figures.push_back({"subject list drops a moved item, takes it back", moves[2], 50});
+    const qint64 subjectAfterMoves = grid->RecordCount();
     const double peak = MemoryMb("VmHWM:");
 
     std::printf("\n%-52s %10s %8s\n", "", "ms", "target");
@@ -151,7 +173,8 @@ int main(int argc, char* argv[])
         met = met && ok;
         std::printf("%-52s %10.1f %8.0f %s\n", figure.what, figure.ms, figure.limit, ok ? "ok" : "SLOW");
     }
-    std::printf("\nrows shown: root %d, subject %d; candidates %d\n", rootRows, subjectRows, candidates);
+    std::printf("\nrows shown: root %d, subject %d (%lld after the moves); candidates %d\n", rootRows, subjectRows,
+                subjectAfterMoves, candidates);
     const bool memoryOk = rootRss < 200;
     std::printf("process memory: resident %.1f MB before the catalog opened, %.1f MB with the root shown (%s, "
                 "target 200), peak %.1f MB\n",

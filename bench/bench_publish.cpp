@@ -1,15 +1,25 @@
 // Publishing a subject of 100,000 items from the command line (kestrowan-cli publish, run in-process), in
-// each layout, with dates, currency, check boxes, addresses and RTF memos to format. Prints the time of each
-// run and the page's size; the target is under 5 s a run.
+// each layout, with dates, currency, check boxes, addresses and RTF memos to format; then the same items
+// selected in the item view and published from there, which reads them by ID. Prints the time of each run and
+// the page's size; the target is under 5 s a run.
 #include "BenchCatalog.h"
+#include "app/clsCatalog.h"
+#include "app/clsFile.h"
 #include "cli/CliCommands.h"
+#include "controls/clsCommonDialog.h"
+#include "controls/ctlDataGrid.h"
+#include "items/ctlItemView.h"
+#include "model/Categories.h"
+#include "model/Category.h"
 #include "platform/Database.h"
+#include "platform/UserSettings.h"
 #include "storage/modDBCreation.h"
 #include "storage/modDBOperations.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -85,8 +95,14 @@ QString MakeCatalog(const QString& path)
 
 int main(int argc, char* argv[])
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     QTemporaryDir dir;
+    // The item view takes its layout from the settings: the benchmark's own, the person's stay as they are.
+    UserSettings::SetStorePathForTesting(dir.filePath(QStringLiteral("settings.ini")));
+    // and the page it writes before the copy goes to the test folders, not over the person's last page.
+    QStandardPaths::setTestModeEnabled(true);
     const QString path = dir.filePath(QStringLiteral("bench.kst"));
     QElapsedTimer timer;
     timer.start();
@@ -114,5 +130,40 @@ int main(int argc, char* argv[])
         std::printf("publish %d items, layout %s: %.0f ms (target < %.0f ms), page %.1f MB\n", Items, layout, ms,
                     LimitMs, double(QFileInfo(page).size()) / 1e6);
     }
+
+    // The item view's path: every row of the category's root selected (in the order of titles, not of IDs)
+    // and published to a file, as the "Save HTML As" command does.
+    BenchCatalog::BenchUi ui;
+    SetUi(&ui);
+    Catalog().OpenCatalog(clsFile(path));
+    Category* books = Catalog().categories().Item(table.mid(4).toInt());
+    if (!Catalog().Loaded() || !books) {
+        std::fprintf(stderr, "the catalog did not open\n");
+        return 1;
+    }
+    ctlItemView view;
+    view.Setup();
+    view.resize(1200, 800);
+    view.show();
+    view.SetSubject(books->RootSubject());
+    view.RefreshView();
+    view.GridExControl()->SelectAll();
+    for (const char* layout : {"0", "1", "2"}) {
+        UserSettings::Set(QStringLiteral("HTMLBodyType"), QLatin1String(layout));
+        const QString page = dir.filePath(QStringLiteral("view%1").arg(QLatin1String(layout)));
+        clsCommonDialog::QueueAnswerForTesting(page);
+        timer.restart();
+        view.Publish(1);
+        const double ms = double(timer.nsecsElapsed()) / 1e6;
+        const QFileInfo written(page + QStringLiteral(".htm"));
+        if (!written.exists()) {
+            std::fprintf(stderr, "the item view wrote no page\n");
+            return 1;
+        }
+        allUnder = allUnder && ms < LimitMs;
+        std::printf("item view: publish %d selected items, layout %s: %.0f ms (target < %.0f ms), page %.1f MB\n",
+                    Items, layout, ms, LimitMs, double(written.size()) / 1e6);
+    }
+    Catalog().SetLoaded(false);
     return allUnder ? 0 : 2;
 }

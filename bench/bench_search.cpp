@@ -12,6 +12,8 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 using namespace BenchCatalog;
 
 namespace
@@ -106,10 +108,13 @@ int main(int argc, char** argv)
     std::printf("catalog: %d items in %d categories, filled in %lld ms\n", perCategory * CategoryCount, CategoryCount,
                 timer.elapsed());
 
-    Category& first = **categories.begin();
-    const QString update =
-        QStringLiteral("UPDATE [%1] SET [Shelf] = [Shelf] & 'x'").arg(first.DBName()); // every item of one category
-    const qint64 writeWithout = Run(db, update);
+    Category* first = categories.begin()->get();
+    const QString firstTable = first->DBName();
+    const QString secondTable = (*std::next(categories.begin()))->DBName();
+    const auto update = [](const QString& table) { // every item of one category
+        return QStringLiteral("UPDATE [%1] SET [Shelf] = [Shelf] & 'x'").arg(table);
+    };
+    const qint64 writeBeforeIndex = Run(db, update(firstTable));
 
     timer.restart();
     Must(SearchIndex::Prepare(db), "building the index");
@@ -118,21 +123,70 @@ int main(int argc, char** argv)
     std::printf("index build (as on opening): %lld ms; size %.1f MB of a %.1f MB file\n", build,
                 size.valueOr(-1) / 1048576.0, QFile(path).size() / 1048576.0);
 
-    const qint64 writeWith = Run(db, update);
-    std::printf("update of %d rows: %lld ms without the index, %lld ms with it (x%.2f)\n", perCategory, writeWithout,
-                writeWith, writeWithout > 0 ? double(writeWith) / double(writeWithout) : 0.0);
+    // Writes with and without the index on the same file: the second category, alike in shape and size, has no
+    // index while it is updated; the updates take turns, so that neither has the warmer cache, and the fastest of
+    // each kind counts, the slower ones being other programs' doing on a shared machine.
+    Must(SearchIndex::Drop(db, secondTable), "setting an index aside");
+    constexpr int Rounds = 5;
+    QList<qint64> without, with;
+    // Each update with the index starts with nothing pending, as after a catch-up; every item of the category is
+    // noted again at the end, so that the index is exact for the searches below.
+    const QString pending = SearchIndex::PendingTableName(firstTable);
+    for (int round = 0; round < Rounds; ++round) {
+        without << Run(db, update(secondTable));
+        Must(db.Execute(QStringLiteral("DELETE FROM [%1]").arg(pending)), "clearing the pending items");
+        with << Run(db, update(firstTable));
+    }
+    Must(db.Execute(QStringLiteral("DELETE FROM [%1]").arg(pending)), "clearing the pending items");
+    Must(db.Execute(QStringLiteral("INSERT INTO [%1] (id) SELECT ID FROM [%2]").arg(pending, firstTable)),
+         "noting every item");
+    Must(SearchIndex::Rebuild(db, secondTable), "making an index again");
+    std::sort(without.begin(), without.end());
+    std::sort(with.begin(), with.end());
+    std::printf("update of %d rows (fastest of %d, median): %lld ms without the index, %lld ms with it (x%.2f); "
+                "median %lld and %lld ms (x%.2f); %lld ms before the index was built\n",
+                perCategory, Rounds, without.first(), with.first(),
+                double(with.first()) / double(std::max<qint64>(1, without.first())), without[Rounds / 2],
+                with[Rounds / 2], double(with[Rounds / 2]) / double(std::max<qint64>(1, without[Rounds / 2])),
+                writeBeforeIndex);
 
+    // Searches stay exact while the updated items wait for the index: those are read one by one.
+    for (const char* word : {"Lantern 4242", "zephyr"}) {
+        qsizetype indexHits = 0;
+        const qint64 pending = SearchOnce(categories, QString::fromUtf8(word), QuickSearch::Method::Best, &indexHits);
+        std::printf("quick search \"%s\" with %d items pending: %lld hits in %lld ms\n", word, perCategory,
+                    qlonglong(indexHits), pending);
+    }
+    timer.restart();
+    Must(SearchIndex::CatchUpAll(db), "catching the index up");
+    std::printf("index catch-up of %d items: %lld ms\n", perCategory, timer.elapsed());
+
+    // A new connection starts with an empty page cache, as a new session does (the system's file cache stays).
+    QList<int> ids;
+    for (const auto& category : categories)
+        ids << category->ID();
+    categories.Clear();
+    opened.value().reset();
+    opened = Database::Open(path);
+    Must(opened, "opening the catalog again");
+    Database& reopened = *opened.value();
+    for (int id : ids)
+        categories.Add(id, &reopened);
+    first = categories.begin()->get();
+
+    bool cold = true;
     for (const char* word : {"ishigu", "ishigu", "Lantern 4242", "Crimson Lantern 4242", "zephyr"}) {
         qsizetype indexHits = 0, scanHits = 0;
         const qint64 indexed = SearchOnce(categories, QString::fromUtf8(word), QuickSearch::Method::Best, &indexHits);
         const qint64 scanned = SearchOnce(categories, QString::fromUtf8(word), QuickSearch::Method::Scan, &scanHits);
-        std::printf("quick search \"%s\": %lld hits in %lld ms with the index, %lld ms scanning (%lld hits)%s\n", word,
-                    qlonglong(indexHits), indexed, scanned, qlonglong(scanHits),
-                    indexHits == scanHits ? "" : "  HITS DIFFER");
+        std::printf("quick search \"%s\"%s: %lld hits in %lld ms with the index, %lld ms scanning (%lld hits)%s\n",
+                    word, cold ? " (first of the session)" : "", qlonglong(indexHits), indexed, scanned,
+                    qlonglong(scanHits), indexHits == scanHits ? "" : "  HITS DIFFER");
+        cold = false;
     }
 
     timer.restart();
-    const Result<int> replaced = SearchAndReplace::ReplaceValues(QStringLiteral("zephyr"), first,
+    const Result<int> replaced = SearchAndReplace::ReplaceValues(QStringLiteral("zephyr"), *first,
                                                                  QStringLiteral("Series"), QStringLiteral("Zefir"));
     Must(replaced, "replacing");
     std::printf("search and replace: %d items changed in %lld ms\n", *replaced, timer.elapsed());

@@ -8,6 +8,7 @@
 #include "model/frmCategory.h"
 #include "platform/UserSettings.h"
 #include "publish/clsHTMLOutput.h"
+#include "search/SearchIndex.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -66,6 +67,13 @@ QLabel* ReadOnlyField(const QString& name)
     field->setObjectName(name);
     field->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return field;
+}
+
+// "12.5KB (12800 bytes)": the file and the quick-search index read alike.
+QString SizeText(qint64 bytes)
+{
+    return QString::number(double(bytes) / 1024.0, 'g', 15) + QStringLiteral("KB (") + QString::number(bytes) +
+           QStringLiteral(" bytes)");
 }
 
 } // namespace
@@ -162,11 +170,13 @@ QWidget* frmInfo::BuildStatisticsTab()
     auto* form = new QFormLayout(page);
     m_version = ReadOnlyField(QStringLiteral("Version"));
     m_dataSize = ReadOnlyField(QStringLiteral("DataSize"));
+    m_indexSize = ReadOnlyField(QStringLiteral("SearchIndexSize"));
     m_dataPath = ReadOnlyField(QStringLiteral("DataPath"));
     m_password = ReadOnlyField(QStringLiteral("Password"));
     m_lastCompact = ReadOnlyField(QStringLiteral("LastCompact"));
     form->addRow(QStringLiteral("Version:"), m_version);
     form->addRow(QStringLiteral("Data Size:"), m_dataSize);
+    form->addRow(QStringLiteral("Quick Search Index:"), m_indexSize);
     form->addRow(QStringLiteral("Data Path:"), m_dataPath);
     form->addRow(QStringLiteral("Password:"), m_password);
     form->addRow(QStringLiteral("Last Compact:"), m_lastCompact);
@@ -236,11 +246,12 @@ void frmInfo::FillStatistics()
     const QString path = Catalog().File.Path();
     m_dataPath->setText(path);
     const QFileInfo file(path);
-    if (file.exists()) {
-        const qint64 bytes = file.size();
-        m_dataSize->setText(QString::number(double(bytes) / 1024.0, 'g', 15) + QStringLiteral("KB (") +
-                            QString::number(bytes) + QStringLiteral(" bytes)"));
-    }
+    if (file.exists())
+        m_dataSize->setText(SizeText(file.size()));
+    // Part of the data size above: what the quick search's speed costs in the file.
+    if (Database* db = Catalog().database())
+        if (const Result<qint64> index = SearchIndex::SizeInBytes(*db))
+            m_indexSize->setText(SizeText(*index));
     const QString version = Catalog().Setting(clsCatalog::DataVersion);
     if (!version.isEmpty())
         m_version->setText(version + QStringLiteral(".0"));

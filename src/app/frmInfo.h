@@ -56,6 +56,7 @@ private:
     QListWidget* m_categories = nullptr;
     QLabel* m_version = nullptr;
     QLabel* m_dataSize = nullptr;
+    QLabel* m_indexSize = nullptr;
     QLabel* m_dataPath = nullptr;
     QLabel* m_password = nullptr;
     QLabel* m_lastCompact = nullptr;

@@ -21,6 +21,7 @@
 #include "model/Subject.h"
 #include "platform/UserInterface.h"
 #include "platform/UserSettings.h"
+#include "search/SearchIndexCatchUp.h"
 #include "search/frmQuickSearch.h"
 #include "search/frmSearchAdvanced.h"
 #include "search/frmSearchandReplace.h"
@@ -107,6 +108,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent)
     WindowHelpers::ApplyFont(this);
     ReadSettings();
     FollowCatalog();
+    new SearchIndexCatchUp(Catalog(), this);
 }
 
 frmMain::~frmMain()
@@ -185,11 +187,6 @@ QAction* frmMain::Command(const QString& caption) const
         if (action->objectName() == Plain(caption))
             return action;
     return nullptr;
-}
-
-void frmMain::NotAvailableYet(const QString& feature)
-{
-    frmMessage::ShowMessage(QStringLiteral("%1 is not available yet in this version of Kestrowan.").arg(feature), this);
 }
 
 void frmMain::BuildMenus()

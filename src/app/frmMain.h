@@ -88,7 +88,6 @@ private:
     void SaveSettings();
     void KeepHorizontalRatio();
     int RightHeightPixels() const;
-    void NotAvailableYet(const QString& feature);
     QAction* AddCommand(QMenu* menu, const QString& caption, const QString& icon = QString(),
                         const QKeySequence& shortcut = QKeySequence());
 

@@ -3,6 +3,7 @@
 #include "app/clsCatalog.h"
 #include "search/QuickSearch.h"
 #include "search/ReplaceValues.h"
+#include "search/SearchIndex.h"
 
 namespace
 {
@@ -17,6 +18,9 @@ int Search(CliContext& c)
     const QString text = c.args.value(2);
     if (QuickSearch::SearchWord(text).isEmpty())
         return c.Fail(QStringLiteral("The search text is empty."));
+    // The index catches up with the items changed since it last did, as the program does while idle.
+    if (DbError error = SearchIndex::CatchUpAll(*Catalog().database()); !error.ok())
+        return c.Fail(error);
     const Result<QList<QuickSearch::Hit>> hits = QuickSearch::Run(Catalog().categories(), text);
     if (!hits)
         return c.Fail(hits.error());

@@ -311,11 +311,17 @@ DbError GridBoundSource::Remove(qint64 key)
     if (!rs.Eof())
         if (DbError error = rs.Delete(); !error.ok())
             return error;
+    Drop(key);
+    return {};
+}
+
+void GridBoundSource::Drop(qint64 key)
+{
     Forget(key);
     const auto appended = std::find(m_appended.begin(), m_appended.end(), key);
     if (appended != m_appended.end()) {
         m_appended.erase(appended);
-        return {};
+        return;
     }
     if (!m_full) {
         // The first and last keys read stay the first and last ones without it; reading the keys again would
@@ -326,15 +332,86 @@ DbError GridBoundSource::Remove(qint64 key)
         drop(m_head);
         drop(m_tail);
         m_count = std::max<qint64>(0, m_count - 1);
-        return {};
+        return;
     }
     const auto it = std::find(m_keys.begin(), m_keys.end(), key);
     if (it == m_keys.end())
-        return {};
+        return;
     const qint64 position = qint64(it - m_keys.begin());
     m_keys.erase(m_keys.begin() + position);
     --m_count;
     if (!m_groups.IsEmpty())
         m_groups.RemovePosition(position);
-    return {};
+}
+
+// ---- A record changed elsewhere -------------------------------------------------------------------------------
+
+Result<bool> GridBoundSource::Selects(qint64 key) const
+{
+    // The statement's own conditions, with the key's: SQLite reads the one row by its rowid.
+    StatementPtr statement;
+    if (DbError error =
+            Prepare(m_db.handle(), QStringLiteral("SELECT 1 FROM (%1) WHERE kst_key = ?").arg(m_inner), &statement);
+        !error.ok())
+        return error;
+    QVariantList params = m_params;
+    params.append(key);
+    bool found = false;
+    if (DbError error = Step(m_db.handle(), statement.get(), params, [&found](sqlite3_stmt*) { found = true; });
+        !error.ok())
+        return error;
+    return found;
+}
+
+qint64 GridBoundSource::HeldPosition(qint64 key) const
+{
+    for (size_t i = 0; i < m_appended.size(); ++i)
+        if (m_appended[i] == key)
+            return m_count + qint64(i);
+    if (m_full) {
+        const auto it = std::find(m_keys.begin(), m_keys.end(), key);
+        return it == m_keys.end() ? NotHeld : qint64(it - m_keys.begin());
+    }
+    for (size_t i = 0; i < m_head.size(); ++i)
+        if (m_head[i] == key)
+            return qint64(i);
+    for (size_t i = 0; i < m_tail.size(); ++i)
+        if (m_tail[i] == key)
+            return m_count - 1 - qint64(i);
+    // The ends read meet: every key is known.
+    return qint64(m_head.size() + m_tail.size()) >= m_count ? NotHeld : Unread;
+}
+
+Result<GridSource::Membership> GridBoundSource::Recheck(qint64 key, qint64* position)
+{
+    *position = -1;
+    // The keys of a statement read whole are row numbers, not the records' own keys.
+    if (m_materialized || m_idField.isEmpty())
+        return Membership::Unchanged;
+    const Result<bool> selected = Selects(key);
+    if (!selected)
+        return selected.error();
+    const qint64 held = HeldPosition(key);
+    if (held >= 0) {
+        *position = held;
+        return *selected ? Membership::Unchanged : Membership::Left;
+    }
+    if (held == NotHeld)
+        return *selected ? Membership::Joined : Membership::Unchanged;
+    // Only the count tells whether the record was among the keys never read: the arranged records the
+    // statement selects now, against the number it selected before this record changed.
+    qint64 now = 0;
+    if (DbError error = Count(&now); !error.ok())
+        return error;
+    for (const qint64 appended : m_appended) {
+        const Result<bool> still = Selects(appended);
+        if (!still)
+            return still.error();
+        now -= *still ? 1 : 0;
+    }
+    if (!*selected && now == m_count - 1)
+        return Membership::Left;
+    if (*selected && now == m_count + 1)
+        return Membership::Joined;
+    return Membership::Unchanged;
 }

@@ -48,6 +48,10 @@ public:
     void Forget(qint64 key) override { m_rows.remove(key); }
     void ForgetAll() override { m_rows.clear(); }
     void Append(qint64 key) override;
+    // Asks the statement about the one record, by its key; only a long list whose keys around the record were
+    // never read is counted again to tell whether the record was among them.
+    Result<Membership> Recheck(qint64 key, qint64* position) override;
+    void Drop(qint64 key) override;
 
     // How many keys the source holds in memory (for the benchmark's account of memory).
     qint64 KeysInMemory() const;
@@ -89,6 +93,13 @@ private:
     DbError FetchAround(qint64 position);
     int CompareStored(int field, const QVariant& a, const QVariant& b) const;
     Result<std::unique_ptr<Recordset>> OpenRow(qint64 key) const;
+    // Whether the statement selects the record now: a lookup by key, never a scan.
+    Result<bool> Selects(qint64 key) const;
+    // The record's position among the records; NotHeld when it is not among them, Unread when only the keys
+    // never read (the middle of a long list) could hold it.
+    static constexpr qint64 NotHeld = -1;
+    static constexpr qint64 Unread = -2;
+    qint64 HeldPosition(qint64 key) const;
 
     Database& m_db;
     bool m_materialized = false;

@@ -350,8 +350,10 @@ void GridCardView::keyReleaseEvent(QKeyEvent* event)
 
 bool GridCardView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
 {
-    m_clickEdit.Cancel();
-    return QAbstractItemView::edit(index, trigger, event);
+    const bool opened = QAbstractItemView::edit(index, trigger, event);
+    if (opened)
+        m_clickEdit.Cancel();
+    return opened;
 }
 
 void GridCardView::mousePressEvent(QMouseEvent* event)

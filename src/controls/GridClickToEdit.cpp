@@ -13,11 +13,11 @@ GridClickToEdit::GridClickToEdit(QAbstractItemView* view, std::function<void(con
     });
 }
 
-void GridClickToEdit::Pressed(const QModelIndex& index, const QMouseEvent* event)
+void GridClickToEdit::Pressed(const QModelIndex& index, const QMouseEvent* event, bool firstClick)
 {
     m_timer.stop();
-    m_pressOnCurrent = index.isValid() && index == m_view->currentIndex() && event->button() == Qt::LeftButton &&
-                       event->modifiers() == Qt::NoModifier;
+    m_pressOnCurrent = index.isValid() && (firstClick || index == m_view->currentIndex()) &&
+                       event->button() == Qt::LeftButton && event->modifiers() == Qt::NoModifier;
 }
 
 void GridClickToEdit::Released(const QModelIndex& index, bool editing)

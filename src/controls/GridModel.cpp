@@ -240,6 +240,12 @@ QVariant GridModel::CellValue(int row, int column) const
     return m_source->Value(ref.position, field);
 }
 
+QVariant GridModel::NewRowValue(int column) const
+{
+    const GridColumn* gridColumn = m_grid->Column(column + 1);
+    return gridColumn ? gridColumn->DefaultValue() : QVariant();
+}
+
 bool GridModel::IsTrue(const QVariant& value)
 {
     return ValueFormat::IsTrue(value);
@@ -277,6 +283,9 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
     }
     case RowKind::Record:
         break;
+    case RowKind::NewRow:
+        // The view draws the line itself; an editor opened on it starts where a new row starts.
+        return role == Qt::EditRole ? NewRowValue(index.column()) : QVariant();
     default:
         return QVariant();
     }
@@ -400,6 +409,32 @@ void GridModel::Changed(qint64 key)
     m_source->Forget(key);
     if (rowCount() > 0)
         Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+}
+
+Result<GridSource::Membership> GridModel::Recheck(qint64 key)
+{
+    if (!m_source)
+        return GridSource::Membership::Unchanged;
+    qint64 position = -1;
+    const Result<GridSource::Membership> membership = m_source->Recheck(key, &position);
+    if (membership && *membership == GridSource::Membership::Left) {
+        // Inside the groups a row's leaving changes group rows and counts too.
+        const bool alone = position >= 0 && (!Grouped() || position >= m_source->ArrangedCount());
+        const int row = alone ? RowOfPosition(position) : -1;
+        if (row >= 0) {
+            beginRemoveRows(QModelIndex(), row, row);
+            m_source->Drop(key);
+            endRemoveRows();
+        } else {
+            beginResetModel();
+            m_source->Drop(key);
+            endResetModel();
+        }
+    } else if (membership && *membership == GridSource::Membership::Joined) {
+        Appended(key);
+    }
+    Changed(key);
+    return membership;
 }
 
 void GridModel::Refetch()

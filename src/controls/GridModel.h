@@ -63,11 +63,16 @@ public:
     // Whether a person may change the cell (the grid's switches, the column's edit kind, the field).
     bool CanEdit(const QModelIndex& index) const;
     QVariant CellValue(int row, int column) const;
+    // What a cell of the new-row line starts with: its column's default, as the row will be added.
+    QVariant NewRowValue(int column) const;
     DbError WriteCell(int row, int column, const QVariant& value);
     // Adds a record with values by column; gives its key.
     Result<qint64> InsertRecord(const QHash<int, QVariant>& values);
     void Appended(qint64 key);
     void Changed(qint64 key);
+    // A record changed elsewhere: its values are read again, and it leaves the rows or joins them at the end
+    // when it no longer or now belongs there. A row that leaves is taken out alone where its place is known.
+    Result<GridSource::Membership> Recheck(qint64 key);
     void Refetch();
     // Wraps deletions, which may take rows and groups away anywhere.
     void BeginBulkChange();

@@ -61,6 +61,19 @@ public:
     // Takes an added record (by Insert, or from outside through the bound result set) in at the end.
     virtual void Append(qint64 key) = 0;
 
+    // A record changed elsewhere: whether it now belongs among the records decides whether it stays, leaves
+    // them (Drop) or joins them at the end (Append). position is where it stands now, -1 when that is unknown.
+    // A source that cannot tell keeps its records as they are.
+    enum class Membership { Unchanged, Left, Joined };
+    virtual Result<Membership> Recheck(qint64 key, qint64* position)
+    {
+        Q_UNUSED(key);
+        *position = -1;
+        return Membership::Unchanged;
+    }
+    // Takes a record out of the records without deleting it, after Recheck found that it left them.
+    virtual void Drop(qint64 key) { Q_UNUSED(key); }
+
 protected:
     GridGroupTree m_groups;
 };

@@ -161,10 +161,12 @@ void GridTableView::paintEvent(QPaintEvent* event)
 
 bool GridTableView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
 {
-    m_clickEdit.Cancel();
     if (index.isValid() && gridModel() && gridModel()->Ref(index.row()).kind == RowKind::Group)
         return false;
-    return QTableView::edit(index, trigger, event);
+    const bool opened = QTableView::edit(index, trigger, event);
+    if (opened)
+        m_clickEdit.Cancel();
+    return opened;
 }
 
 void GridTableView::keyPressEvent(QKeyEvent* event)
@@ -220,8 +222,8 @@ void GridTableView::mousePressEvent(QMouseEvent* event)
     const QPoint pos = event->position().toPoint();
     Q_EMIT m_grid->MouseDown(event->button(), event->modifiers(), pos);
     const QModelIndex index = indexAt(pos);
-    m_clickEdit.Pressed(index, event);
     GridModel* grid = gridModel();
+    m_clickEdit.Pressed(index, event, index.isValid() && grid && grid->Ref(index.row()).kind == RowKind::NewRow);
     if (index.isValid() && grid && event->button() == Qt::LeftButton) {
         const GridModel::RowRef ref = grid->Ref(index.row());
         const GridColumn* column = m_grid->Column(index.column() + 1);

@@ -161,6 +161,33 @@ void ctlDataGrid::RefetchRecord(const QVariant& bookmark)
         m_model->Changed(key);
 }
 
+DbError ctlDataGrid::RecheckRecord(const QVariant& bookmark)
+{
+    bool ok = false;
+    const qint64 key = bookmark.toLongLong(&ok);
+    if (!ok || !IsBound())
+        return {};
+    EnsureArranged();
+    // An open edit is the person's: it is kept before rows can leave or move under it. A value the field refuses
+    // was reported by the commit.
+    if (IsEditing())
+        static_cast<void>(CommitPendingEdit());
+    const QVariant current = Bookmark();
+    const Result<GridSource::Membership> membership = m_model->Recheck(key);
+    if (!membership)
+        return membership.error();
+    if (*membership != GridSource::Membership::Left || !current.isValid())
+        return {};
+    // The record the grid was on left it: no other row becomes current unasked (the new-row line least of all).
+    if (current.toLongLong() == key)
+        ActiveView()->selectionModel()->clearCurrentIndex();
+    // A row taken out among the groups empties the grid's position; it goes back to the record it was on.
+    else if (Bookmark() != current)
+        if (const int row = RowOfBookmark(current); row > 0)
+            SetRow(row);
+    return {};
+}
+
 void ctlDataGrid::MakeUnboundSource(qint64 count)
 {
     QStringList keys;

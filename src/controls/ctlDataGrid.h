@@ -91,6 +91,11 @@ public:
     void Refetch();
     // Reads one record's values again, wherever its row is (bound grids).
     void RefetchRecord(const QVariant& bookmark);
+    // Reads one record again after it changed elsewhere, and asks the record source whether it still selects
+    // it: a record it no longer selects leaves the rows, one it now selects joins them at the end (bound grids
+    // over one table; the record source's conditions are checked on that record alone). The current row stays
+    // on its record when that one stays, and there is none when it was the record that left.
+    DbError RecheckRecord(const QVariant& bookmark);
 
     // Makes the grid unbound with count records, or changes the count of an unbound grid; every row is
     // asked for again.

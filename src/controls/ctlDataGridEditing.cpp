@@ -56,7 +56,9 @@ bool ctlDataGrid::CommitCell(const QModelIndex& index, const QVariant& value)
     const int column = index.column() + 1;
     if (ref.kind != RowKind::Record && ref.kind != RowKind::NewRow)
         return true;
-    const QVariant oldValue = m_model->CellValue(index.row(), index.column());
+    // Leaving a new-row cell at the value it started with adds no row.
+    const QVariant oldValue = ref.kind == RowKind::NewRow ? m_model->NewRowValue(index.column())
+                                                          : m_model->CellValue(index.row(), index.column());
     if (Unchanged(oldValue, value))
         return true; // leaving a cell one did not change writes nothing
     QVariant newValue = value;

@@ -12,6 +12,7 @@
 #include "platform/SchemaSql.h"
 #include "platform/SqliteStatement.h"
 #include "platform/UserInterface.h"
+#include "search/SearchIndex.h"
 #include "storage/modDBOperations.h"
 
 #include <QFile>
@@ -155,7 +156,9 @@ struct TriggerAside {
 Result<QList<TriggerAside>> SetTriggersAside(sqlite3* db, const TableDef& table)
 {
     QList<TriggerAside> aside;
-    for (const SchemaSql::InsertTrigger& trigger : SchemaSql::InsertTriggers(table.name, table.fields)) {
+    QList<SchemaSql::InsertTrigger> triggers = SchemaSql::InsertTriggers(table.name, table.fields);
+    triggers.append(SearchIndex::InsertTrigger(table.name)); // notes the new items for the quick-search index
+    for (const SchemaSql::InsertTrigger& trigger : triggers) {
         StatementPtr find;
         if (DbError error = SqliteStatement::Prepare(
                 db, QStringLiteral("SELECT sql FROM sqlite_schema WHERE type = 'trigger' AND name = ?"), &find);

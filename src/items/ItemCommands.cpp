@@ -5,6 +5,7 @@
 #include "model/Categories.h"
 #include "model/Category.h"
 #include "platform/Database.h"
+#include "storage/modDBOperations.h"
 
 namespace
 {
@@ -27,6 +28,19 @@ QDateTime StampTime()
 {
     const QDateTime now = QDateTime::currentDateTime();
     return now.addMSecs(-now.time().msec());
+}
+
+bool ItemExists(const Category& category, int itemId)
+{
+    return modDBOperations::QueryCount(
+               QStringLiteral("SELECT COUNT(*) FROM [%1] WHERE [ID] = %2").arg(category.DBName()).arg(itemId),
+               category.database()) > 0;
+}
+
+QString ItemGoneMessage()
+{
+    return QStringLiteral("The item you've attempted to open does not exist, and may have been deleted in another "
+                          "view.");
 }
 
 DbError DeleteRelationalLinks(Database& db, int categoryId, int itemId)

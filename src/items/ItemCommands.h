@@ -15,6 +15,11 @@ namespace ItemCommands
 // The moment for [Created] and [Modified], to the second as every date of the catalog is stored.
 QDateTime StampTime();
 
+// Whether the item is still in the category, before a window opens on it; when it is gone (deleted in another
+// view) the person is told ItemGoneMessage.
+bool ItemExists(const Category& category, int itemId);
+QString ItemGoneMessage();
+
 // Removes the relational links to one item of a category.
 DbError DeleteRelationalLinks(Database& db, int categoryId, int itemId);
 

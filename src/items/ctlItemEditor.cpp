@@ -26,6 +26,7 @@
 #include <QHBoxLayout>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScopedValueRollback>
 #include <QTabWidget>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -34,6 +35,8 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace
 {
@@ -127,6 +130,7 @@ ctlItemEditor::ctlItemEditor(QWidget* parent) : QWidget(parent)
     connect(m_valueView, &ctlItemView::Change, this, [this] { m_valuesChanged = true; });
     connect(m_valueView, &ctlItemView::TitleChange, this, &ctlItemEditor::TitleChange);
     connect(m_tabs, &QTabWidget::currentChanged, this, &ctlItemEditor::TabShown);
+    connect(&Catalog(), &clsCatalog::ItemChanged, this, &ctlItemEditor::FollowSavedItem);
 }
 
 ctlItemEditor::~ctlItemEditor()
@@ -402,16 +406,71 @@ void ctlItemEditor::SaveMemo(Recordset& record)
 {
     if (m_boundMemo.isEmpty() || !m_memoChanged)
         return;
+    m_memoChanged = false;
+    if (!MemoMayBeWritten(record))
+        return;
+    const QString text = RtfDocumentWriter::Write(*m_memoBox->document());
     DbError error = record.Edit();
     if (error.ok())
-        error = record.SetValue(m_boundMemo, RtfDocumentWriter::Write(*m_memoBox->document()));
+        error = record.SetValue(m_boundMemo, text);
+    if (error.ok())
+        error = record.SetValue(QStringLiteral("Modified"), ItemCommands::StampTime());
     if (error.ok())
         error = record.Update();
     if (!error.ok()) {
         record.CancelUpdate();
         Ui().ShowMessage(QStringLiteral("The memo could not be saved.\r\n\r\n") + error.message);
+        return;
     }
+    m_memoStored = text;
+    if (Category* category = m_subject ? m_subject->category() : nullptr) {
+        const QScopedValueRollback<bool> announcing(m_announcing, true);
+        Q_EMIT Catalog().ItemChanged(category->ID(), m_id);
+    }
+}
+
+bool ctlItemEditor::MemoMayBeWritten(const Recordset& record)
+{
+    const QString stored = record.Value(m_boundMemo).toString();
+    if (stored == m_memoStored)
+        return true;
+    return Ui().ShowMessage(QStringLiteral("The memo \"%1\" was saved in another window while it was being changed "
+                                           "here.\r\n\r\nDo you want to save the changes made here over it? No keeps "
+                                           "the memo saved in the other window.")
+                                .arg(m_boundMemo),
+                            UserInterface::YesNo) != UserInterface::No;
+}
+
+void ctlItemEditor::ShowStoredMemo(const QString& stored)
+{
+    m_loadingMemo = true;
+    m_memoBox->clear();
+    if (!stored.isEmpty())
+        RtfDocumentReader::Read(stored, *m_memoBox->document());
+    m_memoBox->document()->setModified(false);
+    m_loadingMemo = false;
+    m_memoStored = stored;
     m_memoChanged = false;
+}
+
+void ctlItemEditor::FollowSavedItem(int categoryId, int itemId)
+{
+    Category* category = m_subject ? m_subject->category() : nullptr;
+    if (m_announcing || !category || category->ID() != categoryId || itemId != m_id || !m_memosLoaded ||
+        m_boundMemo.isEmpty())
+        return;
+    // Changes not saved yet stay as the person left them; saving them asks which memo to keep.
+    if (m_memoChanged)
+        return;
+    if (std::unique_ptr<Recordset> record = OpenItemRecord())
+        if (const QString stored = record->Value(m_boundMemo).toString(); stored != m_memoStored) {
+            const int caret = m_memoBox->textCursor().position();
+            ShowStoredMemo(stored);
+            QTextCursor cursor = m_memoBox->textCursor();
+            cursor.setPosition(std::min(caret, m_memoBox->document()->characterCount() - 1));
+            m_memoBox->setTextCursor(cursor);
+            MemoCursorMoved();
+        }
 }
 
 void ctlItemEditor::ChooseMemo()
@@ -425,19 +484,10 @@ void ctlItemEditor::ChooseMemo()
         if (Category* category = m_subject ? m_subject->category() : nullptr)
             // Only a remembered choice: the memo chosen shows whether or not it is kept.
             static_cast<void>(category->SetDefaultMemo(chosen));
-    m_loadingMemo = true;
-    m_memoBox->clear();
-    if (record && !chosen.isEmpty()) {
-        const QVariant stored = record->Value(chosen);
-        if (stored.isValid() && !stored.isNull())
-            RtfDocumentReader::Read(stored.toString(), *m_memoBox->document());
-    }
-    m_memoBox->document()->setModified(false);
-    m_loadingMemo = false;
+    ShowStoredMemo(record && !chosen.isEmpty() ? record->Value(chosen).toString() : QString());
     const bool enabled = !chosen.isEmpty();
     EnableButtons(m_memoToolbar, enabled);
     m_memoBox->setEnabled(enabled);
-    m_memoChanged = false;
     MemoCursorMoved();
 }
 
@@ -636,16 +686,20 @@ void ctlItemEditor::UpdateItem()
     std::unique_ptr<Recordset> record = OpenItemRecord();
     if (!record)
         return;
-    const bool changed = m_valuesChanged || m_memoChanged || m_mediaChanged;
+    const bool writeMemo = !m_boundMemo.isEmpty() && m_memoChanged && MemoMayBeWritten(*record);
+    const bool changed = m_valuesChanged || writeMemo || m_mediaChanged;
+    const QString memo = writeMemo ? RtfDocumentWriter::Write(*m_memoBox->document()) : QString();
     if (record->Edit().ok()) {
         if (changed) {
             note(record->SetValue(QStringLiteral("Modified"), ItemCommands::StampTime()));
         }
-        if (!m_boundMemo.isEmpty() && m_memoChanged)
-            note(record->SetValue(m_boundMemo, RtfDocumentWriter::Write(*m_memoBox->document())));
+        if (writeMemo)
+            note(record->SetValue(m_boundMemo, memo));
         if (DbError error = record->Update(); !error.ok()) {
             record->CancelUpdate();
             note(error);
+        } else if (writeMemo) {
+            m_memoStored = memo;
         }
     }
     m_valuesChanged = m_memoChanged = m_mediaChanged = false;
@@ -662,8 +716,10 @@ void ctlItemEditor::UpdateItem()
     if (!failed.ok())
         Ui().ShowMessage(QStringLiteral("The item's changes could not all be saved.\r\n\r\n") + failed.message);
     // The lists show the new stamp, and other editors of the item what was saved.
-    if (changed)
+    if (changed) {
+        const QScopedValueRollback<bool> announcing(m_announcing, true);
         Q_EMIT Catalog().ItemChanged(category->ID(), m_id);
+    }
 }
 
 void ctlItemEditor::Reset()
@@ -679,6 +735,7 @@ void ctlItemEditor::Reset()
     m_memoBox->clear();
     m_loadingMemo = false;
     m_boundMemo.clear();
+    m_memoStored.clear();
     EnableButtons(m_memoToolbar, false);
     m_memoBox->setEnabled(false);
     m_imageField->clear();

@@ -23,7 +23,9 @@ class ctlItemView;
 
 // One item in tabs: its values as a card, its memos as rich text, its pictures, its sub-items and, for a
 // person, the items that name the person. Each tab loads the first time it is shown for the item; what the
-// person changes is saved when the editor lets go of the item (Reset), with [Modified] stamped once.
+// person changes is saved when the editor lets go of the item (Reset), with [Modified] stamped once. A memo saved
+// in another window shows here at once, unless it was changed here too: then the person's edit stays, and saving
+// it asks which of the two to keep.
 class ctlItemEditor : public QWidget
 {
     Q_OBJECT
@@ -93,6 +95,13 @@ private:
     void LoadMemoList();
     void ChooseMemo();
     void SaveMemo(Recordset& record);
+    // Puts a memo's stored text into the box, as nothing changed yet.
+    void ShowStoredMemo(const QString& stored);
+    // Whether the memo being edited may be written over the record's: when another window saved the memo since
+    // it was shown here, the person is asked which one to keep.
+    bool MemoMayBeWritten(const Recordset& record);
+    // Another window saved the item: the memo shown follows, unless it holds changes not saved yet.
+    void FollowSavedItem(int categoryId, int itemId);
     void MemoCursorMoved();
     void ApplyCharFormat(const std::function<void(QTextCharFormat&)>& change);
     void ApplyAlignment(Qt::Alignment alignment);
@@ -121,6 +130,8 @@ private:
     bool m_linksLoaded = false;
     bool m_loadingMemo = false;
     QString m_boundMemo;
+    QString m_memoStored; // the memo's text in the file as last shown or saved here
+    bool m_announcing = false;
 
     QTabWidget* m_tabs = nullptr;
     QWidget* m_linksPage = nullptr;

@@ -434,10 +434,26 @@ void ctlItemView::ShowChangedItem(int categoryId, int itemId)
     Category* category = m_subject ? m_subject->category() : nullptr;
     if (!category || !m_grid->IsBound())
         return;
-    if (category->ID() == categoryId)
+    if (category->ID() != categoryId) {
+        if (m_viewType == RelationalItems)
+            m_grid->Refetch(); // links show a copy of their item's title
+        return;
+    }
+    // The list the person edits the row in keeps it until it loads again, whatever its conditions say.
+    if (itemId == 0 || m_announcingOwnEdit) {
         m_grid->RefetchRecord(itemId);
-    else if (m_viewType == RelationalItems)
-        m_grid->Refetch(); // links show a copy of their item's title
+        return;
+    }
+    // Elsewhere the item may have gone to another subject, or out of the query: it leaves this list, or joins
+    // it. The editor pane stays with the item it shows.
+    const qint64 before = m_grid->RecordCount();
+    {
+        const QScopedValueRollback<bool> hold(m_holdReports, true);
+        if (DbError error = m_grid->RecheckRecord(itemId); !error.ok())
+            m_grid->RefetchRecord(itemId); // the row shows the new values at least; the next load places it
+    }
+    if (m_grid->RecordCount() != before)
+        Q_EMIT UpdateCount(int(m_grid->RecordCount()));
 }
 
 int ctlItemView::CaptionWidth(const QString& caption) const

@@ -131,7 +131,8 @@ private:
     int FittingWidth(int columnType) const;
     GridColumn* TitleGridColumn(const Category& category) const;
     void ReportCurrent();
-    // Another window (or this one) saved an item: its row shows the file's values.
+    // Another window (or this one) saved an item: its row shows the file's values, and the item leaves or joins
+    // the list when its subject or values no longer or now fit what the list shows.
     void ShowChangedItem(int categoryId, int itemId);
     // The Subject column's drop-down and names: the category's plain subjects as the file holds them now.
     void FillSubjectList();
@@ -180,6 +181,8 @@ private:
     int m_lastClickedId = 0;
     // While rows are loaded or deleted the current row passes through others: only where it ends is reported.
     bool m_holdReports = false;
+    // While this list announces a cell edit of its own.
+    bool m_announcingOwnEdit = false;
     QString m_loadedSource;
     QString m_personName;
     // Deleting rows: one transaction for the rows and their links.

@@ -26,6 +26,7 @@
 
 #include <QCursor>
 #include <QLineEdit>
+#include <QScopedValueRollback>
 #include <QSet>
 
 namespace
@@ -87,11 +88,8 @@ void ctlItemView::OpenItem(int itemId, int parentId)
     GuiEditorWindows* windows = m_editorWindows;
     bool isNew = false;
     if (itemId != 0) {
-        if (modDBOperations::QueryCount(QStringLiteral("SELECT COUNT(*) FROM [") + category->DBName() +
-                                            QStringLiteral("] WHERE [ID] = ") + QString::number(itemId),
-                                        db) == 0) {
-            Ui().ShowMessage(QStringLiteral("The item you've attempted to open does not exist, and may have been "
-                                            "deleted in another view."));
+        if (!ItemCommands::ItemExists(*category, itemId)) {
+            Ui().ShowMessage(ItemCommands::ItemGoneMessage());
             return;
         }
         if (windows && windows->BringEditorWindowToFront(category->ID(), itemId))
@@ -184,6 +182,7 @@ void ctlItemView::CellCommitted(int column)
         }
     }
     // The pane, the other lists and editor windows showing the item follow at once.
+    const QScopedValueRollback<bool> own(m_announcingOwnEdit, true);
     Q_EMIT Catalog().ItemChanged(category->ID(), bookmark.toInt());
 }
 
@@ -458,11 +457,8 @@ void ctlItemView::Publish(int openType)
         Ui().ProgressShow(QStringLiteral("Generating HTML..."), int(ids.size()));
         clsHTMLOutput output;
         DbError error = output.Begin(*category);
-        for (int id : ids) {
-            if (error.ok())
-                error = output.AddID(id);
-            Ui().ProgressStep();
-        }
+        if (error.ok())
+            error = output.AddIDs(ids, [] { Ui().ProgressStep(); });
         page = !error.ok() ? Result<QString>(error) : output.Finish();
         Ui().ProgressClose();
     }

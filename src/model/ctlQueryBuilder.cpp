@@ -84,9 +84,10 @@ bool ctlQueryBuilder::Update()
 
 void ctlQueryBuilder::OfferConditions(const QList<int>& conditions)
 {
+    // Conditions not offered stay in the list, so that the other rows keep showing theirs by name.
     QList<GridValueListItem> items;
-    for (const int condition : conditions)
-        items.append({condition, clsQueryItem::ConditionCaption(condition)});
+    for (const int condition : QueryConditions::Listed())
+        items.append({condition, clsQueryItem::ConditionCaption(condition), 0, conditions.contains(condition)});
     m_grid->Column(ConditionField)->SetValueList(items);
 }
 

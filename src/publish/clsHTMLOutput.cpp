@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
@@ -172,21 +173,44 @@ DbError clsHTMLOutput::Begin(Category& category)
     return {};
 }
 
-DbError clsHTMLOutput::AddID(int id)
+DbError clsHTMLOutput::AddIDs(const QList<int>& ids, const std::function<void()>& itemDone)
 {
     Database* db = m_category ? m_category->database() : nullptr;
     if (!db || !m_file)
         return {DbErrorNumber::NotOpen, QStringLiteral("The page was not begun.")};
-    Result<std::unique_ptr<Recordset>> opened =
-        db->OpenRecordset(QStringLiteral("SELECT * FROM [%1] WHERE [ID] = %2").arg(m_category->DBName()).arg(id),
-                          RecordsetType::ForwardOnly, true);
-    if (!opened)
-        return opened.error();
-    Recordset& rs = **opened;
-    if (rs.Eof())
-        return {};
-    m_indexedFor = nullptr; // a new result set, whatever its address
-    return AddRecord(rs);
+    for (qsizetype start = 0; start < ids.size(); start += ReadBatch) {
+        const QList<int> batch = ids.mid(start, ReadBatch);
+        QStringList list;
+        for (const int id : batch)
+            list << QString::number(id);
+        // The rows come in the table's order; the page takes them in the order asked for.
+        Result<std::unique_ptr<Recordset>> opened =
+            db->OpenRecordset(QStringLiteral("SELECT * FROM [%1] WHERE [ID] IN (%2)")
+                                  .arg(m_category->DBName(), list.join(QLatin1Char(','))),
+                              RecordsetType::Snapshot, true);
+        if (!opened)
+            return opened.error();
+        Recordset& rs = **opened;
+        const int idField = rs.FieldIndex(QStringLiteral("ID"));
+        QHash<int, QVariant> rowOf;
+        for (DbError moved; !rs.Eof(); moved = rs.MoveNext()) {
+            if (!moved.ok())
+                return moved;
+            rowOf.insert(rs.Value(idField).toInt(), rs.Bookmark());
+        }
+        m_indexedFor = nullptr; // a new result set, whatever its address
+        for (const int id : batch) {
+            if (const auto row = rowOf.constFind(id); row != rowOf.constEnd()) {
+                if (DbError error = rs.SetBookmark(*row); !error.ok())
+                    return error;
+                if (DbError error = AddRecord(rs); !error.ok())
+                    return error;
+            }
+            if (itemDone)
+                itemDone();
+        }
+    }
+    return {};
 }
 
 void clsHTMLOutput::PrepareRows()

@@ -2,8 +2,10 @@
 #include "platform/DbError.h"
 #include "platform/Result.h"
 
+#include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -38,8 +40,10 @@ public:
 
     // Picks the columns of the layout and writes the page up to the first item.
     DbError Begin(Category& category);
-    // Writes the item with that [ID]; an item that no longer exists writes nothing.
-    DbError AddID(int id);
+    // Writes the items with these [ID]s in this order, read from the file a few hundred at a time (not a
+    // statement per item); an item that no longer exists writes nothing. itemDone follows each item.
+    DbError AddIDs(const QList<int>& ids, const std::function<void()>& itemDone = {});
+    DbError AddID(int id) { return AddIDs({id}); }
     // Writes the item at the current row of a result set that holds the category's fields (SELECT *), so
     // that a whole list is published from one statement.
     DbError AddRecord(const Recordset& record);
@@ -55,6 +59,8 @@ private:
     // The page goes out through a buffer of about a megabyte: a page of 100,000 items is written in large
     // blocks, not a write per cell.
     static constexpr qsizetype FlushSize = 1 << 20;
+    // Items read by one statement when they are published by ID.
+    static constexpr qsizetype ReadBatch = 500;
     void Write(const QString& text);
     void Flush();
     void PrepareRows();

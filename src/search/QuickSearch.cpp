@@ -34,7 +34,9 @@ Result<QList<int>> Ids(Database& db, const QString& sql, const QVariantList& par
     return ids;
 }
 
-Result<QList<int>> Scan(Category& category, const TableDef& def, const QStringList& columns, const QString& word)
+// The condition that a row holds the word (the LIKE pattern in the given parameter) in one of the columns.
+QString ScanCondition(const TableDef& def, const QStringList& columns, const QString& parameter,
+                      const QString& row = QString())
 {
     QStringList conditions;
     for (const QString& column : columns) {
@@ -42,23 +44,67 @@ Result<QList<int>> Scan(Category& category, const TableDef& def, const QStringLi
         for (const FieldDef& field : def.fields)
             if (field.name.compare(column, Qt::CaseInsensitive) == 0)
                 memo = field.type == FieldType::Memo;
+        const QString value = row.isEmpty() ? Q(column) : row + QLatin1Char('.') + Q(column);
         // A memo is matched on its text, never on its formatting codes.
-        conditions << (memo ? QStringLiteral("kst_like(?1, kst_search_text(%1, 1))")
-                            : QStringLiteral("kst_like(?1, %1)"))
-                          .arg(Q(column));
+        conditions << (memo ? QStringLiteral("kst_like(%1, kst_search_text(%2, 1))")
+                            : QStringLiteral("kst_like(%1, %2)"))
+                          .arg(parameter, value);
     }
+    return conditions.join(QStringLiteral(" OR "));
+}
+
+Result<QList<int>> Scan(Category& category, const TableDef& def, const QStringList& columns, const QString& word)
+{
     return Ids(*category.database(),
                QStringLiteral("SELECT rowid FROM %1 WHERE %2 ORDER BY rowid")
-                   .arg(Q(category.DBName()), conditions.join(QStringLiteral(" OR "))),
+                   .arg(Q(category.DBName()), ScanCondition(def, columns, QStringLiteral("?1"))),
                {ContainsPattern(word)});
+}
+
+// A word of up to this many trigrams is looked up as a phrase, which the index answers exactly. For a longer one a
+// phrase would make the index read the list of every trigram, common ones ("an ", "the") included; instead three
+// trigrams spread over the word (its first, middle and last) find the candidates, and the index's own copy of the
+// folded text confirms each.
+constexpr int MostPhraseTrigrams = 4;
+constexpr int LookedUpTrigrams = 3;
+
+QString Quoted(QString text)
+{
+    text.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+struct IndexLookup {
+    QString match;
+    QString confirm; // a condition on the index's columns, with the folded word as ?3; empty when none is needed
+};
+
+IndexLookup Lookup(const QString& folded, const QStringList& indexColumns)
+{
+    const QString filter = QStringLiteral("{%1} : ").arg(indexColumns.join(QLatin1Char(' ')));
+    const QList<uint> characters = folded.toUcs4();
+    const int trigrams = int(characters.size()) - 2;
+    if (trigrams <= MostPhraseTrigrams)
+        return {filter + Quoted(folded), {}};
+    QStringList terms;
+    for (int i = 0; i < LookedUpTrigrams; ++i) {
+        const int start = i * (trigrams - 1) / (LookedUpTrigrams - 1);
+        terms << Quoted(QString::fromUcs4(reinterpret_cast<const char32_t*>(characters.constData()) + start, 3));
+    }
+    QStringList confirm;
+    for (const QString& column : indexColumns)
+        confirm << QStringLiteral("instr(%1, ?3) > 0").arg(column);
+    return {filter + QLatin1Char('(') + terms.join(QStringLiteral(" AND ")) + QLatin1Char(')'),
+            QStringLiteral("AND (%1) ").arg(confirm.join(QStringLiteral(" OR ")))};
 }
 
 // The index's answer; an empty optional when it cannot answer this question exactly.
 std::optional<Result<QList<int>>> FromIndex(Category& category, const TableDef& def, const QStringList& columns,
                                             const QString& word)
 {
+    Database& db = *category.database();
     const QString folded = FoldForSearch(word);
-    if (folded.toUcs4().size() < ShortestIndexedWord || !SearchIndex::IsCurrent(*category.database(), def.name))
+    if (folded.toUcs4().size() < ShortestIndexedWord || !SearchIndex::IsCurrent(db, def.name))
         return std::nullopt;
     const QList<SearchIndex::IndexedField> indexed = SearchIndex::IndexedFields(def.fields);
     QStringList indexColumns;
@@ -68,12 +114,22 @@ std::optional<Result<QList<int>>> FromIndex(Category& category, const TableDef& 
             return std::nullopt;
         indexColumns << indexColumn;
     }
-    QString phrase = folded;
-    phrase.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    const QString match = QStringLiteral("{%1} : \"%2\"").arg(indexColumns.join(QLatin1Char(' ')), phrase);
+    const IndexLookup lookup = Lookup(folded, indexColumns);
     const QString index = Q(SearchIndex::IndexTableName(def.name));
-    return Ids(*category.database(), QStringLiteral("SELECT rowid FROM %1 WHERE %1 MATCH ?1 ORDER BY rowid").arg(index),
-               {match});
+    const QString pending = Q(SearchIndex::PendingTableName(def.name));
+    // The index answers for the items it is up to date with; the items changed since are read themselves (those
+    // deleted since are in neither). CROSS JOIN keeps SQLite reading the pending items first, and each item by
+    // its ID, where it would otherwise read the whole table.
+    QVariantList params{lookup.match, ContainsPattern(word)};
+    if (!lookup.confirm.isEmpty())
+        params << folded;
+    return Ids(db,
+               QStringLiteral("SELECT rowid FROM %1 WHERE %1 MATCH ?1 %5AND NOT EXISTS (SELECT 1 FROM %2 WHERE id = "
+                              "%1.rowid) UNION ALL SELECT item.rowid FROM %2 CROSS JOIN %3 AS item ON item.rowid = "
+                              "%2.id WHERE %4 ORDER BY 1")
+                   .arg(index, pending, Q(def.name),
+                        ScanCondition(def, columns, QStringLiteral("?2"), QStringLiteral("item")), lookup.confirm),
+               params);
 }
 
 } // namespace

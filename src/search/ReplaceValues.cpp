@@ -75,8 +75,8 @@ Result<int> ReplaceValues(const QString& Find, Category& InCategory, const QStri
         return error;
     select.reset();
 
-    // The new values go to a temporary table and into the category's table with one statement: the index's
-    // triggers then write the index once, where a statement per item would make it flush its buffer per item.
+    // The new values go to a temporary table and into the category's table with one statement, which SQLite runs
+    // faster than a statement per item.
     Transaction transaction(db);
     if (!transaction.error().ok())
         return transaction.error();

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QRegularExpression>
 
+#include <limits>
 #include <memory>
 
 namespace SearchIndex
@@ -20,12 +21,26 @@ QString Q(const QString& name)
     return JetSql::QuoteIdentifier(name);
 }
 
-DbError Run(Database& db, const QString& sql)
+DbError Run(Database& db, const QString& sql, const QVariantList& params = {})
 {
     StatementPtr statement;
     if (DbError error = SqliteStatement::Prepare(db.handle(), sql, &statement); !error.ok())
         return error;
-    return SqliteStatement::Step(db.handle(), statement.get(), {}, [](sqlite3_stmt*) {});
+    return SqliteStatement::Step(db.handle(), statement.get(), params, [](sqlite3_stmt*) {});
+}
+
+// The first column of the one row a statement gives.
+Result<qint64> Number(Database& db, const QString& sql, const QVariantList& params = {})
+{
+    StatementPtr statement;
+    if (DbError error = SqliteStatement::Prepare(db.handle(), sql, &statement); !error.ok())
+        return error;
+    qint64 number = 0;
+    if (DbError error = SqliteStatement::Step(db.handle(), statement.get(), params,
+                                              [&](sqlite3_stmt* stmt) { number = sqlite3_column_int64(stmt, 0); });
+        !error.ok())
+        return error;
+    return number;
 }
 
 QStringList Column(Database& db, const QString& sql, const QVariantList& params = {})
@@ -40,17 +55,18 @@ QStringList Column(Database& db, const QString& sql, const QVariantList& params 
     return values;
 }
 
+constexpr const char* TriggerEvents[] = {"insert", "delete", "update", "renumber"};
+
 QString TriggerName(const QString& table, const char* event)
 {
     return QStringLiteral("kst_search:%1:%2").arg(table, QLatin1String(event));
 }
 
-QString FoldedValues(const QList<IndexedField>& fields, const char* row)
+QString FoldedValues(const QList<IndexedField>& fields)
 {
     QStringList values;
     for (const IndexedField& field : fields)
-        values
-            << QStringLiteral("kst_search_text(%1.%2, %3)").arg(QLatin1String(row), Q(field.name)).arg(int(field.memo));
+        values << QStringLiteral("kst_search_text(%1, %2)").arg(Q(field.name)).arg(int(field.memo));
     return values.join(QStringLiteral(", "));
 }
 
@@ -62,10 +78,11 @@ QString ColumnList(int count)
     return columns.join(QStringLiteral(", "));
 }
 
-// The statements of a table's index, in the form sqlite_schema keeps them: the index table, then its triggers
-// for insert, delete and update.
+// The statements of a table's index, in the form sqlite_schema keeps them: the index table, the table of pending
+// items, then the triggers in the order of TriggerEvents.
 struct Schema {
     QString table;
+    QString pending;
     QStringList triggers;
 };
 
@@ -80,37 +97,38 @@ QString AutoIncrementField(const QList<FieldDef>& fields)
 Schema ExpectedSchema(const QString& table, const QList<FieldDef>& fields)
 {
     const QList<IndexedField> indexed = IndexedFields(fields);
-    const QString index = Q(IndexTableName(table));
-    const QString columns = ColumnList(int(indexed.size()));
+    const QString pending = Q(PendingTableName(table));
     Schema schema;
-    schema.table = QStringLiteral("CREATE VIRTUAL TABLE %1 USING fts5(%2, content='', "
+    // The index keeps its own copy of the text it holds, which is what lets the catch-up remove an entry by ID;
+    // no column sizes, which only ranking would read.
+    schema.table = QStringLiteral("CREATE VIRTUAL TABLE %1 USING fts5(%2, columnsize=0, "
                                   "tokenize='trigram case_sensitive 1')")
-                       .arg(index, columns);
-    const QString insertNew = QStringLiteral("INSERT INTO %1(rowid, %2) VALUES (NEW.rowid, %3);")
-                                  .arg(index, columns, FoldedValues(indexed, "NEW"));
-    const QString deleteOld = QStringLiteral("INSERT INTO %1(%1, rowid, %2) VALUES ('delete', OLD.rowid, %3);")
-                                  .arg(index, columns, FoldedValues(indexed, "OLD"));
+                       .arg(Q(IndexTableName(table)), ColumnList(int(indexed.size())));
+    schema.pending = QStringLiteral("CREATE TABLE %1 (id INTEGER PRIMARY KEY)").arg(pending);
+    const QString mark = QStringLiteral("INSERT OR IGNORE INTO %1 (id) VALUES (%2.rowid);").arg(pending);
     schema.triggers << QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON %2 BEGIN %3 END")
-                           .arg(Q(TriggerName(table, "insert")), Q(table), insertNew);
+                           .arg(Q(TriggerName(table, "insert")), Q(table), mark.arg(QLatin1String("NEW")));
     schema.triggers << QStringLiteral("CREATE TRIGGER %1 AFTER DELETE ON %2 BEGIN %3 END")
-                           .arg(Q(TriggerName(table, "delete")), Q(table), deleteOld);
-    // Only a change of an indexed value (or of the ID) touches the index; binary comparison, so that a change of
-    // letter case alone counts too.
-    QStringList watched{Q(AutoIncrementField(fields))};
-    QStringList changed{QStringLiteral("NEW.rowid IS NOT OLD.rowid")};
-    for (const IndexedField& field : indexed) {
+                           .arg(Q(TriggerName(table, "delete")), Q(table), mark.arg(QLatin1String("OLD")));
+    // Any write to an indexed field (or the ID) notes the item; comparing old and new values here would cost the
+    // write more than an item caught up for nothing now and then.
+    const QString id = Q(AutoIncrementField(fields));
+    QStringList watched{id};
+    for (const IndexedField& field : indexed)
         watched << Q(field.name);
-        changed << QStringLiteral("NEW.%1 IS NOT OLD.%1 COLLATE BINARY").arg(Q(field.name));
-    }
-    schema.triggers << QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE OF %2 ON %3 WHEN %4 BEGIN %5 %6 END")
+    schema.triggers << QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE OF %2 ON %3 BEGIN %4 END")
                            .arg(Q(TriggerName(table, "update")), watched.join(QStringLiteral(", ")), Q(table),
-                                changed.join(QStringLiteral(" OR ")), deleteOld, insertNew);
+                                mark.arg(QLatin1String("OLD")));
+    // An item given another ID is also new under that ID.
+    schema.triggers << QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE OF %2 ON %3 WHEN NEW.rowid IS NOT OLD.rowid "
+                                      "BEGIN %4 END")
+                           .arg(Q(TriggerName(table, "renumber")), id, Q(table), mark.arg(QLatin1String("NEW")));
     return schema;
 }
 
 DbError DropTriggers(Database& db, const QString& table)
 {
-    for (const char* event : {"insert", "delete", "update"})
+    for (const char* event : TriggerEvents)
         if (DbError error = Run(db, QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(Q(TriggerName(table, event))));
             !error.ok())
             return error;
@@ -161,28 +179,33 @@ QString IndexColumn(const QList<IndexedField>& indexed, const QString& field)
     return {};
 }
 
+QString PendingTableName(const QString& dataTable)
+{
+    return QStringLiteral("kst_search_pending_") + dataTable;
+}
+
 bool IsCurrent(Database& db, const QString& table)
 {
     const Result<TableDef> def = db.Table(table);
     if (!Indexable(def))
         return false;
     const Schema expected = ExpectedSchema(def->name, def->fields);
-    const QStringList stored =
-        Column(db, QStringLiteral("SELECT sql FROM sqlite_schema WHERE name = ?1"), {IndexTableName(def->name)});
-    if (stored != QStringList{expected.table})
+    const QString stored = QStringLiteral("SELECT sql FROM sqlite_schema WHERE type = ?1 AND name = ?2");
+    if (Column(db, stored, {QStringLiteral("table"), IndexTableName(def->name)}) != QStringList{expected.table} ||
+        Column(db, stored, {QStringLiteral("table"), PendingTableName(def->name)}) != QStringList{expected.pending})
         return false;
-    for (int i = 0; i < expected.triggers.size(); ++i) {
-        const char* events[] = {"insert", "delete", "update"};
-        if (Column(db, QStringLiteral("SELECT sql FROM sqlite_schema WHERE type = 'trigger' AND name = ?1"),
-                   {TriggerName(def->name, events[i])}) != QStringList{expected.triggers[i]})
+    for (int i = 0; i < expected.triggers.size(); ++i)
+        if (Column(db, stored, {QStringLiteral("trigger"), TriggerName(def->name, TriggerEvents[i])}) !=
+            QStringList{expected.triggers[i]})
             return false;
-    }
     return true;
 }
 
 DbError Drop(Database& db, const QString& table)
 {
     if (DbError error = DropTriggers(db, table); !error.ok())
+        return error;
+    if (DbError error = Run(db, QStringLiteral("DROP TABLE IF EXISTS %1").arg(Q(PendingTableName(table)))); !error.ok())
         return error;
     return Run(db, QStringLiteral("DROP TABLE IF EXISTS %1").arg(Q(IndexTableName(table))));
 }
@@ -198,17 +221,120 @@ DbError Rebuild(Database& db, const QString& table)
         return {}; // searches of this table scan
     const Schema schema = ExpectedSchema(def->name, def->fields);
     const QList<IndexedField> indexed = IndexedFields(def->fields);
-    if (DbError error = Run(db, schema.table); !error.ok())
-        return error;
-    QStringList values;
-    for (const IndexedField& field : indexed)
-        values << QStringLiteral("kst_search_text(%1, %2)").arg(Q(field.name)).arg(int(field.memo));
+    for (const QString& statement : {schema.table, schema.pending})
+        if (DbError error = Run(db, statement); !error.ok())
+            return error;
     if (DbError error = Run(db, QStringLiteral("INSERT INTO %1(rowid, %2) SELECT rowid, %3 FROM %4")
                                     .arg(Q(IndexTableName(def->name)), ColumnList(int(indexed.size())),
-                                         values.join(QStringLiteral(", ")), Q(def->name)));
+                                         FoldedValues(indexed), Q(def->name)));
         !error.ok())
         return error;
     return CreateTriggers(db, schema);
+}
+
+Result<qint64> PendingCount(Database& db, const QString& table, qint64 atMost)
+{
+    return Number(db,
+                  QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM %1 LIMIT ?1)").arg(Q(PendingTableName(table))),
+                  {atMost});
+}
+
+Result<int> CatchUp(Database& db, const QString& table, int maxRows)
+{
+    if (db.readOnly() || !IsCurrent(db, table))
+        return 0;
+    const Result<TableDef> def = db.Table(table);
+    if (!def)
+        return def.error();
+    const QString pending = Q(PendingTableName(def->name));
+    const QString index = Q(IndexTableName(def->name));
+    Transaction transaction(db);
+    if (!transaction.error().ok())
+        return transaction.error();
+    // The chunk: the pending items up to the ID of the maxRows-th.
+    StatementPtr chunk;
+    if (DbError error = SqliteStatement::Prepare(
+            db.handle(),
+            QStringLiteral("SELECT count(*), max(id) FROM (SELECT id FROM %1 ORDER BY id LIMIT ?1)").arg(pending),
+            &chunk);
+        !error.ok())
+        return error;
+    int rows = 0;
+    qint64 last = 0;
+    if (DbError error = SqliteStatement::Step(db.handle(), chunk.get(), {maxRows},
+                                              [&](sqlite3_stmt* stmt) {
+                                                  rows = sqlite3_column_int(stmt, 0);
+                                                  last = sqlite3_column_int64(stmt, 1);
+                                              });
+        !error.ok())
+        return error;
+    if (rows == 0)
+        return 0;
+    // Out with each item's old entry (the index reads what to remove from its own copy), in with what the item
+    // holds now; an item deleted since has nothing to put in.
+    const QString inChunk = QStringLiteral("IN (SELECT id FROM %1 WHERE id <= ?1)").arg(pending);
+    const QList<IndexedField> indexed = IndexedFields(def->fields);
+    for (const QString& sql :
+         {QStringLiteral("DELETE FROM %1 WHERE rowid %2").arg(index, inChunk),
+          QStringLiteral("INSERT INTO %1(rowid, %2) SELECT rowid, %3 FROM %4 WHERE rowid %5")
+              .arg(index, ColumnList(int(indexed.size())), FoldedValues(indexed), Q(def->name), inChunk),
+          QStringLiteral("DELETE FROM %1 WHERE id <= ?1").arg(pending)})
+        if (DbError error = Run(db, sql, {last}); !error.ok())
+            return error;
+    if (DbError error = transaction.Commit(); !error.ok())
+        return error;
+    return rows;
+}
+
+DbError CatchUpAll(Database& db)
+{
+    if (db.readOnly())
+        return {};
+    QStringList tables;
+    qint64 total = 0;
+    for (const QString& table : db.TableNames()) {
+        if (!IsDataTable(table) || !IsCurrent(db, table))
+            continue;
+        const Result<qint64> count = PendingCount(db, table, std::numeric_limits<int>::max());
+        if (!count)
+            return count.error();
+        if (*count > 0) {
+            tables << table;
+            total += *count;
+        }
+    }
+    if (total == 0)
+        return {};
+    const bool showProgress = total > CatchUpChunk;
+    if (showProgress)
+        Ui().ProgressShow(QStringLiteral("Updating the quick search index..."),
+                          int((total + CatchUpChunk - 1) / CatchUpChunk));
+    DbError error;
+    for (const QString& table : tables) {
+        for (;;) {
+            const Result<int> done = CatchUp(db, table, CatchUpChunk);
+            if (!done) {
+                error = done.error();
+                break;
+            }
+            if (*done == 0)
+                break;
+            if (showProgress)
+                Ui().ProgressStep();
+        }
+        if (!error.ok())
+            break;
+    }
+    if (showProgress)
+        Ui().ProgressClose();
+    return error;
+}
+
+SchemaSql::InsertTrigger InsertTrigger(const QString& table)
+{
+    return {TriggerName(table, "insert"), QStringLiteral("INSERT OR IGNORE INTO %1 (id) SELECT rowid FROM %2 WHERE "
+                                                         "rowid > ?1")
+                                              .arg(Q(PendingTableName(table)), Q(table))};
 }
 
 DbError Prepare(Database& db)
@@ -257,6 +383,13 @@ DbError Prepare(Database& db)
         if (!db.TableExists(table))
             orphans << table;
     }
+    for (const QString& pending :
+         Column(db, QStringLiteral("SELECT name FROM sqlite_schema WHERE type = 'table' AND name GLOB "
+                                   "'kst_search_pending_*'"))) {
+        const QString table = pending.mid(PendingTableName(QString()).size());
+        if (!db.TableExists(table) && !orphans.contains(table))
+            orphans << table;
+    }
     if (!stale.isEmpty() || !orphans.isEmpty()) {
         Transaction transaction(db);
         if (!transaction.error().ok())
@@ -283,19 +416,22 @@ DbError Prepare(Database& db)
 
 Result<qint64> SizeInBytes(Database& db)
 {
-    // The bytes of the index's own tables (its blocks and document sizes); SQLite builds without the dbstat table
-    // cannot count pages.
+    // The bytes of the values in the index's own tables (its blocks, its copy of the text, the pending items);
+    // SQLite builds without the dbstat table cannot count pages.
     qint64 bytes = 0;
     for (const QString& table :
-         Column(db, QStringLiteral("SELECT name FROM sqlite_schema WHERE type = 'table' AND (name GLOB "
-                                   "'kst_search_*_data' OR name GLOB 'kst_search_*_docsize')"))) {
-        const QString sum =
-            QStringLiteral("SELECT coalesce(sum(length(%1)), 0) FROM %2")
-                .arg(table.endsWith(QLatin1String("_data")) ? QStringLiteral("block") : QStringLiteral("sz"), Q(table));
-        const QStringList size = Column(db, sum);
-        if (size.size() != 1)
+         Column(db, QStringLiteral("SELECT name FROM sqlite_schema WHERE type = 'table' AND name GLOB 'kst_search_*' "
+                                   "AND sql NOT GLOB 'CREATE VIRTUAL TABLE*'"))) {
+        QStringList lengths;
+        for (const QString& column : Column(db, QStringLiteral("SELECT name FROM pragma_table_info(?1)"), {table}))
+            lengths << QStringLiteral("coalesce(length(%1), 0)").arg(Q(column));
+        const Result<qint64> size = lengths.isEmpty()
+                                        ? Result<qint64>(DbError{DbErrorNumber::Unexpected, QString()})
+                                        : Number(db, QStringLiteral("SELECT coalesce(sum(%1), 0) FROM %2")
+                                                         .arg(lengths.join(QStringLiteral(" + ")), Q(table)));
+        if (!size)
             return DbError{DbErrorNumber::Unexpected, QStringLiteral("The size of the quick search index is unknown.")};
-        bytes += size.first().toLongLong();
+        bytes += *size;
     }
     return bytes;
 }

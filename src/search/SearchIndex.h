@@ -2,6 +2,7 @@
 #include "platform/DbError.h"
 #include "platform/FieldDef.h"
 #include "platform/Result.h"
+#include "platform/SchemaSql.h"
 
 #include <QList>
 #include <QString>
@@ -13,10 +14,14 @@ class Database;
 // field (c0, c1, ... in field order), the item's ID as rowid. Trigrams answer "contains" for any word of three or
 // more characters, which is the quick search's own question; word tokenizers cannot find "rien" in "O'Brien".
 //
-// Triggers on the data table keep it exact under every write, whoever makes it: they call kst_search_text, which
-// the program and its loadable extension provide, so a tool without the extension fails with "no such function"
-// instead of leaving stale hits. What triggers cannot see (another program's change to a table's definition, or
-// dropped triggers) shows as a schema different from the one this file would make, and the index is rebuilt.
+// Writing the index as each row changes would cost a write many times what the row itself costs, so triggers on
+// the data table only note the changed item in "kst_search_pending_" + table (plain SQL: every writer keeps it,
+// with or without the program's extension), and the index catches up later in chunks (CatchUp). Until it has, a
+// search trusts the index for the items not pending and reads the pending ones themselves, so it is exact at
+// once. The index keeps its own copy of the folded text, so the catch-up removes an item's old entry by its ID
+// alone, whatever the row now holds or whether it still exists. What triggers cannot see (another program's
+// change to a table's definition, or dropped triggers) shows as a schema different from the one this file would
+// make, and the index is rebuilt.
 namespace SearchIndex
 {
 struct IndexedField {
@@ -27,6 +32,8 @@ struct IndexedField {
 
 bool IsDataTable(const QString& name);
 QString IndexTableName(const QString& dataTable);
+// The items changed since the index last caught up, by ID.
+QString PendingTableName(const QString& dataTable);
 // The fields the index holds, in field order: everything but pictures, check boxes and the ID.
 QList<IndexedField> IndexedFields(const QList<FieldDef>& fields);
 // The index column of a field, "c0", "c1", ...; empty when the field is not indexed.
@@ -43,6 +50,21 @@ DbError Drop(Database& db, const QString& table);
 // are gone, and lets the index follow the program's own changes to table definitions from then on. A read-only
 // catalog is left as it is (searches then scan where the index is not current).
 DbError Prepare(Database& db);
+
+// Items caught up per transaction: a few thousand take a fraction of a second, so a window that catches up
+// while idle stays responsive.
+inline constexpr int CatchUpChunk = 2000;
+// Brings the table's index up to date for at most maxRows of its pending items (the lowest IDs first), in one
+// transaction; how many were caught up (0 when none were pending or the index is not current).
+Result<int> CatchUp(Database& db, const QString& table, int maxRows);
+// Whether the table has pending items, and how many (counted up to atMost, which keeps the count cheap).
+Result<qint64> PendingCount(Database& db, const QString& table, qint64 atMost);
+// Catches every current index up, in chunks, with progress when there is much to do.
+DbError CatchUpAll(Database& db);
+
+// The index's insert trigger of a table, and the one statement that notes every row after a rowid (its parameter
+// ?1) as pending: for bulk inserts that set insert triggers aside and catch up once at the end.
+SchemaSql::InsertTrigger InsertTrigger(const QString& table);
 
 // Bytes the index takes in the catalog file.
 Result<qint64> SizeInBytes(Database& db);

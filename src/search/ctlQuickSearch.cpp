@@ -4,9 +4,9 @@
 #include "app/frmMessage.h"
 #include "controls/CategoryPicture.h"
 #include "items/GuiEditorWindows.h"
+#include "items/ItemCommands.h"
 #include "model/Subject.h"
 #include "platform/UserInterface.h"
-#include "storage/modDBOperations.h"
 
 #include <QListView>
 #include <QVBoxLayout>
@@ -90,15 +90,8 @@ void ctlQuickSearch::OpenItem(int RowIndexToOpen)
     BusyPointer busy;
     const QuickSearch::Hit hit = m_model->HitAt(RowIndexToOpen - 1);
     Category* category = Catalog().categories().Item(hit.categoryId);
-    const bool exists =
-        category &&
-        modDBOperations::QueryCount(
-            QStringLiteral("SELECT COUNT(*) FROM [%1] WHERE [ID] = %2").arg(category->DBName()).arg(hit.itemId),
-            category->database()) > 0;
-    if (!exists) {
-        frmMessage::ShowMessage(QStringLiteral("The item you've attempted to open does not exist, and may have been "
-                                               "deleted in another view."),
-                                window());
+    if (!category || !ItemCommands::ItemExists(*category, hit.itemId)) {
+        frmMessage::ShowMessage(ItemCommands::ItemGoneMessage(), window());
         return;
     }
     if (!m_editorWindows || m_editorWindows->BringEditorWindowToFront(hit.categoryId, hit.itemId))

@@ -5,6 +5,7 @@
 #include "app/frmMessage.h"
 #include "items/ctlItemView.h"
 #include "platform/UserSettings.h"
+#include "search/SearchIndex.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTimer>
 #include <QToolButton>
@@ -36,6 +38,7 @@ private Q_SLOTS:
     void okAppliesANewProgramFont();
     void paneSwitchFollowsTheMainWindow();
     void statisticsOfTheOpenCatalog();
+    void statisticsShowTheSearchIndexSize();
     void categoriesAndTheirProperties();
     void menusOpenTheDialogOnTheirTab();
 
@@ -236,6 +239,30 @@ void TestFrmInfo::statisticsOfTheOpenCatalog()
     QCOMPARE(field("DataPath"), fx.path("test.kst"));
     QCOMPARE(field("Password"), QString("False"));
     QCOMPARE(field("LastCompact"), QString("Unknown"));
+}
+
+void TestFrmInfo::statisticsShowTheSearchIndexSize()
+{
+    CatalogFixture fx;
+    QVERIFY(fx.OpenNew());
+    const auto bytes = [](const frmInfo& dialog) {
+        const QLabel* field = dialog.findChild<QLabel*>("SearchIndexSize");
+        const QString text = field ? field->text() : QString();
+        const QRegularExpressionMatch size = QRegularExpression("^([0-9.]+)KB \\(([0-9]+) bytes\\)$").match(text);
+        if (!size.hasMatch() || size.captured(1).toDouble() != size.captured(2).toDouble() / 1024.0)
+            qWarning("not a size: %s", qPrintable(text));
+        return size.hasMatch() ? size.captured(2).toLongLong() : -1;
+    };
+    QVERIFY(fx.db().BeginTrans().ok());
+    for (int i = 0; i < 300; ++i)
+        QVERIFY(fx.db().Execute(
+            QString("INSERT INTO [ktbl2] ([Name]) VALUES ('Person %1 of Quarry Lane %2')").arg(i).arg(i * 7919)));
+    QVERIFY(fx.db().CommitTrans().ok());
+    // What the index takes of the file, as the index counts it.
+    const frmInfo dialog(nullptr);
+    QCOMPARE(bytes(dialog), SearchIndex::SizeInBytes(fx.db()).valueOr(-2));
+    QVERIFY(bytes(dialog) > 0);
+    QVERIFY(bytes(dialog) < QFileInfo(fx.path("test.kst")).size());
 }
 
 void TestFrmInfo::categoriesAndTheirProperties()

@@ -2,6 +2,7 @@
 #include "CatalogFixture.h"
 #include "GridDriver.h"
 
+#include "controls/GridBoundSource.h"
 #include "controls/GridRecordset.h"
 #include "storage/modDBOperations.h"
 
@@ -472,6 +473,84 @@ private Q_SLOTS:
         // The groups count what is left.
         QCOMPARE(m_grid->GroupRowCount(1), 2);
         QCOMPARE(m_grid->RowOfBookmark(2), 0);
+    }
+
+    // A record changed elsewhere leaves the rows when the statement no longer selects it and joins them at the
+    // end when it does, the file untouched; a long list whose middle keys were never read stays unread.
+    void recheckedRecordLeavesOrJoins_data()
+    {
+        QTest::addColumn<QString>("layout");
+        QTest::newRow("plain") << "plain";
+        QTest::newRow("grouped") << "grouped";
+        QTest::newRow("long, middle never read") << "long";
+    }
+
+    void recheckedRecordLeavesOrJoins()
+    {
+        QFETCH(QString, layout);
+        // Dracula (3) is in the list of books before 1900, Ulysses (4) is not.
+        int leaving = 3;
+        int joining = 4;
+        if (layout == "long") {
+            Transaction fill(db());
+            for (int i = 0; i < 3000; ++i)
+                QVERIFY(db().Execute(QStringLiteral("INSERT INTO [%1] ([Title],[Year],[Code]) VALUES ('F%2',%3,'B1')")
+                                         .arg(m_table)
+                                         .arg(i)
+                                         .arg(i == 1600 ? 1950 : 1800)));
+            QVERIFY(fill.Commit().ok());
+            leaving = int(std::size(Books)) + 1500 + 1;
+            joining = int(std::size(Books)) + 1600 + 1;
+        }
+        m_grid->SetRecordSource(
+            QStringLiteral("SELECT [ID],[Title],[Author],[Year] FROM [%1] WHERE [Year] < 1900").arg(m_table));
+        QVERIFY(m_grid->Rebind().ok());
+        if (layout == "grouped") {
+            QVERIFY(m_grid->AddGroup(ColAuthor, GridColumn::SortOrder::Ascending));
+            QVERIFY(m_grid->Regroup(false).ok());
+        }
+        QAbstractItemModelTester tester(m_grid->Model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        const qint64 records = m_grid->RecordCount();
+        m_grid->SetRow(layout == "grouped" ? 2 : 1); // a record, under the first group
+        const QVariant current = m_grid->Bookmark();
+        QVERIFY(current.isValid() && current.toInt() != leaving);
+
+        QVERIFY(
+            db().Execute(QStringLiteral("UPDATE [%1] SET [Year] = 1950 WHERE [ID] = %2").arg(m_table).arg(leaving)));
+        QVERIFY(m_grid->RecheckRecord(leaving).ok());
+        QCOMPARE(m_grid->RecordCount(), records - 1);
+        QCOMPARE(m_grid->Bookmark(), current);
+        QVERIFY(FieldOf(leaving, QStringLiteral("Title")).isValid()); // left the list, not the file
+        // Checked again, nothing more happens.
+        QVERIFY(m_grid->RecheckRecord(leaving).ok());
+        QCOMPARE(m_grid->RecordCount(), records - 1);
+
+        QVERIFY(
+            db().Execute(QStringLiteral("UPDATE [%1] SET [Year] = 1850 WHERE [ID] = %2").arg(m_table).arg(joining)));
+        QVERIFY(m_grid->RecheckRecord(joining).ok());
+        QCOMPARE(m_grid->RecordCount(), records);
+        QCOMPARE(RowOfId(joining), m_grid->RowCount());
+        QCOMPARE(m_grid->RowValue(RowOfId(joining), ColYear).toInt(), 1850);
+        QVERIFY(m_grid->RecheckRecord(joining).ok());
+        QCOMPARE(m_grid->RecordCount(), records);
+
+        // A record that stays shows its new values where it is.
+        const int staying = current.toInt();
+        const int row = RowOfId(staying);
+        QVERIFY(
+            db().Execute(QStringLiteral("UPDATE [%1] SET [Year] = 1851 WHERE [ID] = %2").arg(m_table).arg(staying)));
+        QVERIFY(m_grid->RecheckRecord(staying).ok());
+        QCOMPARE(RowOfId(staying), row);
+        QCOMPARE(m_grid->RowValue(row, ColYear).toInt(), 1851);
+        QCOMPARE(m_grid->RecordCount(), records);
+        if (layout == "long") {
+            const auto* source = dynamic_cast<const GridBoundSource*>(m_grid->Model()->Source());
+            QVERIFY(source);
+            QVERIFY2(source->KeysInMemory() < 1000, "the middle of the list was read");
+        }
+        // Every key read now, the rows are those the statement selects.
+        QCOMPARE(RowOfId(leaving), 0);
+        QCOMPARE(m_grid->RecordCount(), records);
     }
 
     void ctrlASelectsEveryRow()

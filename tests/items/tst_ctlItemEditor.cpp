@@ -41,6 +41,9 @@ private Q_SLOTS:
     void caretMovesAloneChangeNothing();
     void switchingMemosSavesTheOtherFirst();
     void aMemoTheFileRefusesIsReported();
+    void aMemoSavedElsewhereShowsInTheOtherEditors();
+    void aMemoChangedInTwoEditorsAsksWhichToKeep_data();
+    void aMemoChangedInTwoEditorsAsksWhichToKeep();
     void pictureIsStoredAndStampsModified();
     void linksTabFollowsThePeopleCategory();
     void subItemsOfAChildCategory();
@@ -210,6 +213,80 @@ void TestCtlItemEditor::aMemoTheFileRefusesIsReported()
     QVERIFY(m_fx->ui.messages.at(0).startsWith("The memo could not be saved."));
     QVERIFY(m_fx->ui.messages.at(1).startsWith("The item's changes could not all be saved."));
     QCOMPARE(Stored("Notes", m_dune), before);
+}
+
+void TestCtlItemEditor::aMemoSavedElsewhereShowsInTheOtherEditors()
+{
+    QVERIFY(m_fx->books->SetDefaultMemo("Notes").ok());
+    frmMain main;
+    main.resize(1200, 800);
+    main.show();
+    QVERIFY(Subject(m_plain).OpenSubject());
+    ctlItemEditor* pane = main.ItemEditor();
+    QCOMPARE(pane->ID(), m_dune);
+    pane->Tabs()->setCurrentIndex(ctlItemEditor::MemosTab);
+    QCOMPARE(pane->MemoBox()->toPlainText(), QString("Spice must flow"));
+    main.ItemView()->OpenItem(m_dune);
+    ctlItemEditor* window = main.EditorWindows()->Find(m_fx->books->ID(), m_dune)->Editor();
+    window->Tabs()->setCurrentIndex(ctlItemEditor::MemosTab);
+
+    // Saved as the window lets go of the item: the pane shows it.
+    window->MemoBox()->setPlainText("From the window");
+    window->window()->close();
+    QVERIFY(Stored("Notes", m_dune).contains("From the window"));
+    QCOMPARE(pane->MemoBox()->toPlainText(), QString("From the window"));
+
+    // Saved as the pane goes to another memo: a window open on the memo shows it, stamped as a change.
+    main.ItemView()->OpenItem(m_dune);
+    window = main.EditorWindows()->Find(m_fx->books->ID(), m_dune)->Editor();
+    window->Tabs()->setCurrentIndex(ctlItemEditor::MemosTab);
+    QVERIFY(m_fx->db().Execute("UPDATE [" + m_table + "] SET [Modified] = Null"));
+    pane->MemoBox()->setPlainText("From the pane");
+    Choose(pane->MemoField(), "Review");
+    QVERIFY(Stored("Notes", m_dune).contains("From the pane"));
+    QVERIFY(!Stored("Modified", m_dune).isEmpty());
+    QCOMPARE(window->MemoBox()->toPlainText(), QString("From the pane"));
+    QVERIFY(m_fx->ui.messages.isEmpty());
+}
+
+void TestCtlItemEditor::aMemoChangedInTwoEditorsAsksWhichToKeep_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("kept");
+    QTest::newRow("Yes keeps the pane's") << int(UserInterface::Yes) << "The pane's edit";
+    QTest::newRow("No keeps the window's") << int(UserInterface::No) << "The window's edit";
+}
+
+void TestCtlItemEditor::aMemoChangedInTwoEditorsAsksWhichToKeep()
+{
+    QFETCH(int, answer);
+    QFETCH(QString, kept);
+    QVERIFY(m_fx->books->SetDefaultMemo("Notes").ok());
+    QVERIFY(m_fx->AddItem(m_fx->books, "[TreeID],[Title]", m_plain + ",'Emma'"));
+    frmMain main;
+    main.resize(1200, 800);
+    main.show();
+    QVERIFY(Subject(m_plain).OpenSubject());
+    ctlItemEditor* pane = main.ItemEditor();
+    pane->Tabs()->setCurrentIndex(ctlItemEditor::MemosTab);
+    main.ItemView()->OpenItem(m_dune);
+    ctlItemEditor* window = main.EditorWindows()->Find(m_fx->books->ID(), m_dune)->Editor();
+    window->Tabs()->setCurrentIndex(ctlItemEditor::MemosTab);
+
+    // The pane's edit, not saved yet, stays when the window saves its own.
+    pane->MemoBox()->setPlainText("The pane's edit");
+    window->MemoBox()->setPlainText("The window's edit");
+    window->window()->close();
+    QVERIFY(Stored("Notes", m_dune).contains("The window's edit"));
+    QCOMPARE(pane->MemoBox()->toPlainText(), QString("The pane's edit"));
+
+    // The pane lets go of the item: the person says which memo stays.
+    m_fx->ui.answers << answer;
+    main.ItemView()->GridExControl()->SetRow(2);
+    QCOMPARE(pane->ID(), main.ItemView()->GridExControl()->RowBookmark(2).toInt());
+    QCOMPARE(m_fx->ui.messages.size(), 1);
+    QVERIFY(m_fx->ui.messages.first().startsWith("The memo \"Notes\" was saved in another window"));
+    QVERIFY(Stored("Notes", m_dune).contains(kept));
 }
 
 void TestCtlItemEditor::pictureIsStoredAndStampsModified()

@@ -27,6 +27,7 @@ private Q_SLOTS:
     void selectedGroupsPublishTheirItems();
     void saveToFileCopiesThePageOfTheSelectedItems();
     void openInBrowserOpensThePage();
+    void manyItemsAreReadInBulk();
 
 private:
     int RowOf(int id) const;
@@ -187,6 +188,43 @@ void TestCtlItemViewPublish::openInBrowserOpensThePage()
     QCOMPARE(m_opened.size(), 1);
     QCOMPARE(m_fx->ui.messages.size(), 1);
     QVERIFY(m_fx->ui.messages.first().startsWith("The items could not be published."));
+}
+
+void TestCtlItemViewPublish::manyItemsAreReadInBulk()
+{
+    // 1,200 items, more than one statement reads, titled so that the grid's order is not the table's.
+    {
+        Transaction adding(m_fx->db());
+        for (int i = 0; i < 1200; ++i)
+            QVERIFY(
+                m_fx->AddItem(m_fx->books, "[Title]", QString("'Item %1'").arg((i * 7919) % 1200, 4, 10, QChar('0'))));
+        QVERIFY(adding.Commit().ok());
+    }
+    m_view->RefreshView();
+    ctlDataGrid* grid = m_view->GridExControl();
+    grid->SelectAll();
+    // Every statement the catalog runs while the page is made.
+    int statements = 0;
+    sqlite3_trace_v2(
+        m_fx->db().handle(), SQLITE_TRACE_STMT,
+        [](unsigned, void* counter, void*, void*) {
+            ++*static_cast<int*>(counter);
+            return 0;
+        },
+        &statements);
+    const QString target = m_fx->path("all");
+    clsCommonDialog::QueueAnswerForTesting(target);
+    m_view->Publish(1);
+    sqlite3_trace_v2(m_fx->db().handle(), 0, nullptr, nullptr);
+    QVERIFY2(statements < 100, qPrintable(QString("%1 statements").arg(statements)));
+
+    QCOMPARE(m_fx->ui.progressSteps, 1203);
+    QStringList expected{"Dune", "Emma &amp; Co"};
+    for (int i = 0; i < 1200; ++i)
+        expected << QString("Item %1").arg(i, 4, 10, QChar('0'));
+    expected << "Walden";
+    QVERIFY(Read(target + ".htm").contains("\r\n" + expected.join("<BR>").toUtf8() + "<BR></FONT>\r\n"));
+    QVERIFY(m_fx->ui.messages.isEmpty());
 }
 
 QTEST_MAIN(TestCtlItemViewPublish)

@@ -13,9 +13,11 @@
 #include "model/Categories.h"
 #include "model/Subject.h"
 #include "model/clsQuery.h"
+#include "model/clsQueryItem.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QtTest>
 
@@ -35,6 +37,9 @@ private Q_SLOTS:
     void subjectCellsFollowTheSubjects();
     void itemsOfASubjectMadeAQueryKeepItsName();
     void subItemAddedShowsItsValues();
+    void anItemFiledElsewhereLeavesAndJoinsLists_data();
+    void anItemFiledElsewhereLeavesAndJoinsLists();
+    void anItemLeavesAndJoinsAQueryItFits();
 
 private:
     // The main window on the category's root, its list sorted by title.
@@ -46,6 +51,11 @@ private:
         return m_fx->Value("SELECT [" + field + "] FROM [" + m_fx->books->DBName() +
                            "] WHERE [ID] = " + QString::number(id));
     }
+
+    // Picks a subject in the Subject cell's drop-down of a row, as a person does, and leaves the cell.
+    static void ChooseSubject(ctlDataGrid* grid, int row, const QString& name);
+    // An item list of its own on a subject, shown.
+    static std::unique_ptr<ctlItemView> ListOf(const Subject& subject, int viewType);
 
     std::unique_ptr<ModelFixture> m_fx;
     std::unique_ptr<frmMain> m_main;
@@ -267,6 +277,118 @@ void TestItemsInStep::subItemAddedShowsItsValues()
              QString("Prologue"));
     QCOMPARE(GridDriver(*subItems).Cell(RowOf(subItems, window->ItemID()), Col(subItems, "Title")).data().toString(),
              QString("Prologue"));
+}
+
+void TestItemsInStep::ChooseSubject(ctlDataGrid* grid, int row, const QString& name)
+{
+    QApplication::setActiveWindow(grid->window());
+    QVERIFY(QTest::qWaitForWindowActive(grid->window()));
+    grid->ActiveView()->setFocus();
+    grid->SetRow(row);
+    grid->SetCol(grid->ColumnByKey("TreeID")->Index());
+    QVERIFY(grid->StartEdit());
+    auto* dropDown = qobject_cast<QComboBox*>(GridDriver::Focus());
+    QVERIFY(dropDown);
+    QVERIFY(dropDown->findText(name) >= 0);
+    dropDown->setCurrentIndex(dropDown->findText(name));
+    GridDriver::Press(Qt::Key_Return);
+}
+
+std::unique_ptr<ctlItemView> TestItemsInStep::ListOf(const Subject& subject, int viewType)
+{
+    auto list = std::make_unique<ctlItemView>();
+    list->Setup();
+    list->SetViewType(viewType);
+    list->SetSubject(subject);
+    list->resize(900, 300);
+    list->show();
+    list->RefreshView();
+    return list;
+}
+
+void TestItemsInStep::anItemFiledElsewhereLeavesAndJoinsLists_data()
+{
+    QTest::addColumn<QString>("where");
+    QTest::newRow("in the pane's Subject drop-down") << "pane";
+    QTest::newRow("in the item's editor window") << "window";
+    QTest::newRow("in another list's grid") << "list";
+}
+
+void TestItemsInStep::anItemFiledElsewhereLeavesAndJoinsLists()
+{
+    QFETCH(QString, where);
+    const QString plays = m_fx->NewSubject(m_fx->books, "Plays");
+    const int dune = m_ids[2];
+    QVERIFY(OpenMain());
+    QVERIFY(Subject(m_novels).OpenSubject());
+    ctlDataGrid* list = m_main->ItemView()->GridExControl();
+    QSignalSpy counted(m_main->ItemView(), &ctlItemView::UpdateCount);
+    list->SetRow(RowOf(list, dune));
+    QCOMPARE(m_main->ItemEditor()->ID(), dune);
+    std::unique_ptr<ctlItemView> playsList = ListOf(Subject(plays), ctlItemView::SubjectItems);
+    ctlDataGrid* playsGrid = playsList->GridExControl();
+    QCOMPARE(playsGrid->RecordCount(), 0);
+    std::unique_ptr<ctlItemView> rootList;
+    ctlDataGrid* movedIn = m_main->ItemEditor()->ValueView()->GridExControl();
+    if (where == "window") {
+        m_main->ItemView()->OpenItem(dune);
+        frmEdit* window = m_main->EditorWindows()->Find(m_fx->books->ID(), dune);
+        QVERIFY(window);
+        movedIn = window->Editor()->ValueView()->GridExControl();
+    } else if (where == "list") {
+        rootList = ListOf(m_fx->books->RootSubject(), ctlItemView::SubjectItems);
+        movedIn = rootList->GridExControl();
+    }
+    const auto rowInMovedIn = [&] { return where == "list" ? RowOf(movedIn, dune) : 1; };
+
+    ChooseSubject(movedIn, rowInMovedIn(), "Plays");
+    QCOMPARE(Stored("TreeID", dune), plays);
+    QCOMPARE(RowOf(list, dune), 0);
+    QCOMPARE(list->RecordCount(), 3);
+    QCOMPARE(list->Row(), 0); // no other row took its place
+    QCOMPARE(counted.last().first().toInt(), 3);
+    QCOMPARE(RowOf(playsGrid, dune), 1);
+    QCOMPARE(playsGrid->RowValue(1, Col(playsGrid, "Title")).toString(), QString("Dune"));
+    // The pane goes on showing the item it showed.
+    QCOMPARE(m_main->ItemEditor()->ID(), dune);
+
+    // Filed back, it joins the list again at its end and leaves the other.
+    ChooseSubject(movedIn, rowInMovedIn(), "Novels");
+    QCOMPARE(Stored("TreeID", dune), m_novels);
+    QCOMPARE(list->RecordCount(), 4);
+    QCOMPARE(RowOf(list, dune), 4);
+    QCOMPARE(list->RowValue(4, Col(list, "Title")).toString(), QString("Dune"));
+    QCOMPARE(playsGrid->RecordCount(), 0);
+}
+
+void TestItemsInStep::anItemLeavesAndJoinsAQueryItFits()
+{
+    // Books whose author begins with "D": Dune's alone (its author is "DUNE").
+    const QString query = m_fx->NewSubject(m_fx->books, "D authors");
+    clsQuery criteria{Subject(query)};
+    QVERIFY(criteria.SetDefinable(true).ok());
+    criteria.Add("Author", clsQueryItem::BeginsWith, "D");
+    QVERIFY(criteria.WriteData().ok());
+    QVERIFY(OpenMain());
+    std::unique_ptr<ctlItemView> results = ListOf(Subject(query), ctlItemView::QueryResults);
+    ctlDataGrid* grid = results->GridExControl();
+    QCOMPARE(grid->RecordCount(), 1);
+    ctlDataGrid* list = m_main->ItemView()->GridExControl();
+    ctlDataGrid* pane = m_main->ItemEditor()->ValueView()->GridExControl();
+
+    const auto typeAuthor = [&](int id, const QString& author) {
+        list->SetRow(RowOf(list, id));
+        QCOMPARE(m_main->ItemEditor()->ID(), id);
+        QApplication::setActiveWindow(m_main.get());
+        pane->ActiveView()->setFocus();
+        GridDriver(*pane).Enter(1, Col(pane, "Author"), author);
+        QCOMPARE(Stored("Author", id), author);
+    };
+    typeAuthor(m_ids[2], "Herbert");
+    QCOMPARE(grid->RecordCount(), 0);
+    typeAuthor(m_ids[1], "Dumas");
+    QCOMPARE(grid->RecordCount(), 1);
+    QCOMPARE(grid->RowValue(1, Col(grid, "ID")).toInt(), m_ids[1]);
 }
 
 QTEST_MAIN(TestItemsInStep)

@@ -6,6 +6,8 @@
 #include "model/ctlQueryBuilder.h"
 
 #include <QComboBox>
+#include <QLineEdit>
+#include <QScopeGuard>
 #include <QtTest>
 
 // The query builder driven as a person would: rows and criteria one to one, the column's type deciding the
@@ -105,6 +107,60 @@ private Q_SLOTS:
         QVERIFY(frmMessage::ShownMessagesForTesting().isEmpty());
     }
 
+    void newRowLineStartsWithTheDefaults()
+    {
+        QComboBox* column = DropDown(ctlDataGrid::NewRow, ctlQueryBuilder::ColumnField);
+        QVERIFY(column);
+        QCOMPARE(column->currentText(), QString("Title"));
+        GridDriver::Press(Qt::Key_Escape);
+        QComboBox* condition = DropDown(ctlDataGrid::NewRow, ctlQueryBuilder::ConditionField);
+        QVERIFY(condition);
+        QCOMPARE(condition->currentText(), QString("Contains"));
+        QCOMPARE(Entries(condition).size(), 8);
+        // Taking what the line shows adds nothing; a choice adds a row.
+        GridDriver::Press(Qt::Key_Return);
+        QCOMPARE(m_query->Count(), 0);
+        Choose(ctlDataGrid::NewRow, ctlQueryBuilder::ColumnField, "Bought");
+        QCOMPARE(Stored(), QString("Field\nBought\tCondition\n4\tValue\n"));
+        // The next new row starts from the condition the chosen column gave.
+        condition = DropDown(ctlDataGrid::NewRow, ctlQueryBuilder::ConditionField);
+        QVERIFY(condition);
+        QCOMPARE(condition->currentText(), QString("Equals"));
+        GridDriver::Press(Qt::Key_Escape);
+        QCOMPARE(m_query->Count(), 1);
+    }
+
+    void clickingOpensTheCell()
+    {
+        // A click edits once no double click can follow; with no interval, no clock is waited on.
+        const int interval = QApplication::doubleClickInterval();
+        QApplication::setDoubleClickInterval(0);
+        const auto restore = qScopeGuard([interval] { QApplication::setDoubleClickInterval(interval); });
+        GridDriver driver(Grid());
+        // One click on "Click here to add a new row" opens the clicked cell.
+        driver.Click(ctlDataGrid::NewRow, ctlQueryBuilder::ColumnField);
+        QCoreApplication::processEvents();
+        auto* list = qobject_cast<QComboBox*>(GridDriver::Focus());
+        QVERIFY(list);
+        QCOMPARE(list->currentText(), QString("Title"));
+        GridDriver::Press(Qt::Key_Escape);
+        // On a criterion, the first click makes the cell current and the second opens it.
+        m_query->Add("Author", 3, "Le");
+        m_builder->Refresh();
+        driver.Click(1, ctlQueryBuilder::ValueField);
+        QCoreApplication::processEvents();
+        QVERIFY(!qobject_cast<QLineEdit*>(GridDriver::Focus()));
+        driver.Click(1, ctlQueryBuilder::ValueField);
+        QCoreApplication::processEvents();
+        auto* box = qobject_cast<QLineEdit*>(GridDriver::Focus());
+        QVERIFY(box);
+        QCOMPARE(box->text(), QString("Le"));
+        GridDriver::Press(Qt::Key_End);
+        GridDriver::Type("wis");
+        GridDriver::Press(Qt::Key_Return);
+        QCOMPARE(Stored(), QString("Field\nAuthor\tCondition\n3\tValue\nLewis"));
+    }
+
     void chosenColumnDecidesTheConditions_data()
     {
         QTest::addColumn<QString>("column");
@@ -139,6 +195,21 @@ private Q_SLOTS:
         // The chosen column's condition is also where the next new row starts.
         GridDriver(Grid()).Enter(ctlDataGrid::NewRow, ctlQueryBuilder::ValueField, "1");
         QCOMPARE(m_query->Item(2)->Condition(), condition);
+    }
+
+    void otherRowsKeepShowingTheirConditions()
+    {
+        m_query->Add("Title", 1, "x");
+        m_query->Add("Year", 4, "1990");
+        m_builder->Refresh();
+        const QModelIndex first =
+            Grid().Model()->index(Grid().Model()->FirstRecordRow(), ctlQueryBuilder::ConditionField - 1);
+        QComboBox* list = DropDown(2, ctlQueryBuilder::ConditionField);
+        QVERIFY(list);
+        QCOMPARE(Entries(list), (QStringList{"Equals", "Is Greater Than", "Is Less Than"}));
+        QCOMPARE(first.data().toString(), QString("Contains"));
+        GridDriver::Press(Qt::Key_Escape);
+        QCOMPARE(first.data().toString(), QString("Contains"));
     }
 
     void checkBoxCriterionFindsTickedItems()

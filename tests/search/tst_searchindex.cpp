@@ -1,10 +1,12 @@
 #include "../model/ModelFixture.h"
 #include "StockSqliteTool.h"
 
+#include "exchange/DelimitedImport.h"
 #include "platform/SqlFunctions.h"
 #include "platform/SqliteStatement.h"
 #include "search/QuickSearch.h"
 #include "search/SearchIndex.h"
+#include "search/SearchIndexCatchUp.h"
 
 #include <QRandomGenerator>
 #include <QtTest>
@@ -72,12 +74,14 @@ class TestSearchIndex : public QObject
             return words;
         return QStringLiteral("{\\rtf1\\ansi {\\b %1}\\par %2}").arg(words, Words(2));
     }
-    // A word to look for: part of a vocabulary word, in another letter case now and then.
+    // A word to look for: part of a vocabulary word, or now and then a longer run of words (which the index
+    // looks up by some of its trigrams and then confirms), in another letter case now and then.
     QString Probe()
     {
-        const QString source = Vocabulary[random.bounded(Vocabulary.size())];
+        const bool longer = random.bounded(3) == 0;
+        const QString source = longer ? Words(3) : Vocabulary[random.bounded(Vocabulary.size())];
         const int start = random.bounded(source.size());
-        QString word = source.mid(start, 1 + random.bounded(6));
+        QString word = source.mid(start, longer ? 7 + random.bounded(8) : 1 + random.bounded(6));
         if (random.bounded(3) == 0)
             word = random.bounded(2) ? word.toUpper() : word.toLower();
         return word;
@@ -118,6 +122,11 @@ class TestSearchIndex : public QObject
         return answeredByIndex;
     }
 
+    QString PendingCount(const QString& table)
+    {
+        return f.Value(QStringLiteral("SELECT COUNT(*) FROM %1").arg(SearchIndex::PendingTableName(table)));
+    }
+
 private Q_SLOTS:
     void init() { QVERIFY(f.Setup()); }
 
@@ -127,12 +136,27 @@ private Q_SLOTS:
         QVERIFY(SearchIndex::IsCurrent(f.db(), table));
         for (int i = 0; i < 400; ++i)
             QVERIFY(WriteRandomItem(0).ok());
+        // Every item is pending: the index holds none of them yet.
+        QCOMPARE(PendingCount(table), "400");
         QVERIFY(CompareProbes(300) > 30);
+        // Some caught up, the rest pending.
+        QCOMPARE(SearchIndex::CatchUp(f.db(), table, 150).valueOr(-1), 150);
+        QCOMPARE(PendingCount(table), "250");
+        QVERIFY(CompareProbes(200) > 20);
+        QVERIFY(SearchIndex::CatchUpAll(f.db()).ok());
+        QCOMPARE(PendingCount(table), "0");
+        QVERIFY(CompareProbes(200) > 20);
 
+        // Items changed and deleted after the index caught up: its entries for them are old until it catches up
+        // again, and must not show.
         for (int i = 0; i < 150; ++i)
             QVERIFY(WriteRandomItem(1 + random.bounded(400)).ok());
         QVERIFY(RunSql(f.db(), QStringLiteral("DELETE FROM %1 WHERE ID % 7 = 0").arg(table)).ok());
+        QVERIFY(RunSql(f.db(), QStringLiteral("UPDATE %1 SET ID = ID + 1000 WHERE ID % 11 = 0").arg(table)).ok());
         QVERIFY(CompareProbes(300) > 30);
+        QVERIFY(SearchIndex::CatchUpAll(f.db()).ok());
+        QCOMPARE(PendingCount(table), "0");
+        QVERIFY(CompareProbes(200) > 20);
 
         // Changes to the definition rebuild or keep the index, and it still answers as the scan.
         QVERIFY(modDBOperations::AddField(f.db(), table, QStringLiteral("Shelf"), 1, false, false, false, 0, f.books));
@@ -142,7 +166,79 @@ private Q_SLOTS:
         QVERIFY(f.books->Columns().Delete(QStringLiteral("Author")).ok());
         QVERIFY(SearchIndex::IsCurrent(f.db(), table));
         QVERIFY(CompareProbes(200) > 20);
+        QVERIFY(SearchIndex::CatchUpAll(f.db()).ok());
+        QVERIFY(CompareProbes(200) > 20);
         QCOMPARE(f.ui.messages, QStringList());
+    }
+
+    // The program catches up while idle, a bounded chunk per turn of the event loop, never inside another change.
+    void catchesUpWhileIdle()
+    {
+        const QString table = f.books->DBName();
+        SearchIndexCatchUp catchUp(Catalog());
+        catchUp.SetDelay(0);
+        const int items = 2 * SearchIndex::CatchUpChunk + 5;
+        QVERIFY(RunSql(f.db(),
+                       QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %2) "
+                                      "INSERT INTO %1 (Title) SELECT 'Idle Lantern ' || i FROM n")
+                           .arg(table)
+                           .arg(items))
+                    .ok());
+        QCOMPARE(catchUp.RunChunk().valueOr(false), true);
+        QCOMPARE(PendingCount(table), QString::number(items - SearchIndex::CatchUpChunk));
+
+        QVERIFY(f.db().BeginTrans().ok());
+        Q_EMIT Catalog().ItemChanged(f.books->ID(), 0);
+        for (int turn = 0; turn < 5; ++turn)
+            QCoreApplication::processEvents();
+        QCOMPARE(PendingCount(table), QString::number(items - SearchIndex::CatchUpChunk));
+        QVERIFY(f.db().CommitTrans().ok());
+
+        for (int turn = 0; turn < 20 && catchUp.IsScheduled(); ++turn)
+            QCoreApplication::processEvents();
+        QVERIFY(!catchUp.IsScheduled());
+        QCOMPARE(PendingCount(table), "0");
+        QCOMPARE(Ids(f.books, QStringLiteral("lantern %1").arg(items - 1)).size(), 1);
+        QCOMPARE(Hits(QStringLiteral("lantern"), QuickSearch::Method::Best).size(), items);
+    }
+
+    // A large import sets the index's insert trigger aside and notes its new items at the end, in its own
+    // transaction; items there before keep their entries.
+    void importedItemsAreFound()
+    {
+        const QString table = f.books->DBName();
+        const int before = f.AddItem(f.books, "[Title]", "'Old Lantern'");
+        QVERIFY(SearchIndex::CatchUpAll(f.db()).ok());
+        const QString triggers = QStringLiteral("SELECT group_concat(sql, '|') FROM (SELECT sql FROM sqlite_schema "
+                                                "WHERE type = 'trigger' AND name GLOB 'kst_search:*' ORDER BY name)");
+        const QString schema = f.Value(triggers);
+        const qint64 size = SearchIndex::SizeInBytes(f.db()).valueOr(-1);
+        QVERIFY(size > 0);
+        QString lines;
+        for (int i = 1; i <= 50; ++i)
+            lines += QStringLiteral("Imported Lantern %1,Émile\r\n").arg(i);
+        const QString file = f.path(QStringLiteral("items.csv"));
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly) && out.write(lines.toUtf8()) > 0);
+        out.close();
+        DelimitedImport import;
+        const Result<ImportSummary> summary = import.Run(
+            *f.books, {file, {}, TextEncoding::Utf8, false, {QStringLiteral("Title"), QStringLiteral("Author")}});
+        QVERIFY(summary);
+        QCOMPARE(summary->items, 50);
+        QCOMPARE(f.Value(triggers), schema);
+        QCOMPARE(PendingCount(table), "50");
+        for (const bool caughtUp : {false, true}) {
+            const QList<int> lanterns = Ids(f.books, QStringLiteral("lantern"));
+            QCOMPARE(lanterns.size(), 51);
+            QCOMPARE(lanterns.first(), before);
+            QCOMPARE(Ids(f.books, QStringLiteral("ÉMILE")).size(), 50);
+            QCOMPARE(Ids(f.books, QStringLiteral("lantern 50")).size(), 1);
+            if (!caughtUp)
+                QVERIFY(SearchIndex::CatchUpAll(f.db()).ok());
+        }
+        QCOMPARE(PendingCount(table), "0");
+        QVERIFY(SearchIndex::SizeInBytes(f.db()).valueOr(-1) > size + 50 * 20); // the folded titles alone
     }
 
     void finds_data()
@@ -214,9 +310,16 @@ private Q_SLOTS:
         Category* gone = f.AddCategory(QStringLiteral("Gone"));
         QVERIFY(gone);
         const QString index = SearchIndex::IndexTableName(gone->DBName());
-        QCOMPARE(f.Value(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = '%1'").arg(index)), "1");
+        const QString pending = SearchIndex::PendingTableName(gone->DBName());
+        const QString count = QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name LIKE '%1*' OR name = '%2' "
+                                             "OR tbl_name = '%2'")
+                                  .arg(index, pending);
+        QCOMPARE(
+            f.Value(
+                QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name IN ('%1', '%2')").arg(index, pending)),
+            "2");
         QVERIFY(Catalog().categories().Remove(gone->ID(), true).ok());
-        QCOMPARE(f.Value(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name LIKE '%1*'").arg(index)), "0");
+        QCOMPARE(f.Value(count), "0");
     }
 
     void salvagedCatalogGetsItsIndexBack()
@@ -237,6 +340,27 @@ private Q_SLOTS:
         QCOMPARE(Ids(Catalog().categories().Item(booksId), QStringLiteral("lantern")), QList<int>{item});
     }
 
+    // Compacting copies the index with its pending items: the compacted catalog needs no rebuild and finds both.
+    void compactedCatalogKeepsItsIndex()
+    {
+        const QString table = f.books->DBName();
+        const int booksId = f.books->ID();
+        const int caughtUp = f.AddItem(f.books, "[Title]", "'Indexed Lantern'");
+        QVERIFY(SearchIndex::CatchUpAll(f.db()).ok());
+        const int pending = f.AddItem(f.books, "[Title]", "'Pending Lantern'");
+        QCOMPARE(PendingCount(table), "1");
+        const QString source = f.db().path();
+        const QString target = f.path(QStringLiteral("compacted.kst"));
+        Catalog().SetLoaded(false);
+        Catalog().CloseDatabase();
+        QVERIFY(Database::Compact(source, target).ok());
+        Catalog().OpenCatalog(clsFile(target));
+        QVERIFY(Catalog().Loaded());
+        QVERIFY(SearchIndex::IsCurrent(f.db(), table));
+        QCOMPARE(PendingCount(table), "1");
+        QCOMPARE(Ids(Catalog().categories().Item(booksId), QStringLiteral("lantern")), (QList<int>{caughtUp, pending}));
+    }
+
     void editsByTheStockTool()
     {
         if (QStandardPaths::findExecutable(QStringLiteral("sqlite3")).isEmpty())
@@ -247,38 +371,56 @@ private Q_SLOTS:
         const int booksId = f.books->ID();
         Catalog().SetLoaded(false);
         Catalog().CloseDatabase();
-        const QString update = QStringLiteral("UPDATE %1 SET Author = '%3' WHERE ID = %2;").arg(table).arg(item);
+        const QString update = QStringLiteral("UPDATE %1 SET %3 = '%4' WHERE ID = %2;").arg(table).arg(item);
 
-        // Without the extension the write fails, saying what is missing, and changes nothing.
-        const ToolRun refused = StockTool(file, update.arg(QStringLiteral("Zanzibar")), false);
+        // Without the extension a write that needs the catalog's text rules (the title's index) is refused,
+        // saying what is missing, and changes nothing; one that needs none goes in, noted for the index.
+        const ToolRun refused = StockTool(file, update.arg(QStringLiteral("Title"), QStringLiteral("Zanzibar")), false);
         QVERIFY(refused.exitCode != 0);
-        QVERIFY2(refused.err.contains(QLatin1String("kst_search_text")), qPrintable(refused.err));
-        // With it, the triggers keep the index exact.
-        const ToolRun loaded = StockTool(file, update.arg(QStringLiteral("Quokka")), true);
-        QVERIFY2(loaded.exitCode == 0, qPrintable(loaded.err));
+        QVERIFY2(refused.err.contains(QLatin1String("KST_NOCASE")), qPrintable(refused.err));
+        const ToolRun plain = StockTool(file, update.arg(QStringLiteral("Author"), QStringLiteral("Numbat")), false);
+        QVERIFY2(plain.exitCode == 0, qPrintable(plain.err));
+        Catalog().OpenCatalog(clsFile(file));
+        QVERIFY(Catalog().Loaded());
+        QVERIFY(SearchIndex::IsCurrent(f.db(), table));
+        QCOMPARE(Ids(Catalog().categories().Item(booksId), QStringLiteral("numbat")), QList<int>{item});
+        QCOMPARE(Ids(Catalog().categories().Item(booksId), QStringLiteral("anna")), QList<int>{});
+        QVERIFY(SearchIndex::CatchUpAll(f.db()).ok()); // the index itself now holds Numbat
+        Catalog().SetLoaded(false);
+        Catalog().CloseDatabase();
 
+        // With it, every write goes in, and the index follows.
+        const ToolRun loaded = StockTool(file, update.arg(QStringLiteral("Title"), QStringLiteral("Quokka")), true);
+        QVERIFY2(loaded.exitCode == 0, qPrintable(loaded.err));
         Catalog().OpenCatalog(clsFile(file));
         QVERIFY(Catalog().Loaded());
         Category* books = Catalog().categories().Item(booksId);
         QVERIFY(SearchIndex::IsCurrent(f.db(), table));
-        QCOMPARE(Ids(books, QStringLiteral("quokka")), QList<int>{item});
-        QCOMPARE(Ids(books, QStringLiteral("zanzibar")), QList<int>{});
-        QCOMPARE(Ids(books, QStringLiteral("anna")), QList<int>{});
+        for (const bool caughtUp : {false, true}) {
+            QCOMPARE(Ids(books, QStringLiteral("quokka")), QList<int>{item});
+            QCOMPARE(Ids(books, QStringLiteral("numbat")), QList<int>{item});
+            QCOMPARE(Ids(books, QStringLiteral("stock")), QList<int>{});
+            QCOMPARE(Ids(books, QStringLiteral("zanzibar")), QList<int>{});
+            if (!caughtUp)
+                QVERIFY(SearchIndex::CatchUpAll(f.db()).ok());
+        }
         Catalog().SetLoaded(false);
         Catalog().CloseDatabase();
 
         // A program that writes past the triggers changes the schema; the index is rebuilt on opening.
-        const ToolRun bypass = StockTool(file,
-                                         QStringLiteral("DROP TRIGGER \"kst_search:%1:update\"; %2")
-                                             .arg(table, update.arg(QStringLiteral("Wombat"))),
-                                         true);
+        const ToolRun bypass =
+            StockTool(file,
+                      QStringLiteral("DROP TRIGGER \"kst_search:%1:update\"; %2")
+                          .arg(table, update.arg(QStringLiteral("Author"), QStringLiteral("Wombat"))),
+                      true);
         QVERIFY2(bypass.exitCode == 0, qPrintable(bypass.err));
         Catalog().OpenCatalog(clsFile(file));
         QVERIFY(Catalog().Loaded());
         books = Catalog().categories().Item(booksId);
         QVERIFY(SearchIndex::IsCurrent(f.db(), table));
+        QCOMPARE(PendingCount(table), "0");
         QCOMPARE(Ids(books, QStringLiteral("wombat")), QList<int>{item});
-        QCOMPARE(Ids(books, QStringLiteral("quokka")), QList<int>{});
+        QCOMPARE(Ids(books, QStringLiteral("numbat")), QList<int>{});
     }
 };
 

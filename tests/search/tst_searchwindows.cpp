@@ -1,7 +1,10 @@
 #include "../model/ModelFixture.h"
 
 #include "app/frmMessage.h"
+#include "controls/ctlDataGrid.h"
 #include "items/GuiEditorWindows.h"
+#include "items/ctlItemEditor.h"
+#include "items/ctlItemView.h"
 #include "items/frmEdit.h"
 #include "model/ctlCategorySelect.h"
 #include "search/ctlQuickSearch.h"
@@ -83,6 +86,57 @@ private Q_SLOTS:
                  QStringList{"The item you've attempted to open does not exist, and may have been deleted in another "
                              "view."});
         window->close();
+    }
+
+    void subItemHitOpensAsItself()
+    {
+        // Books hold chapters, chapters hold verses; one verse is filed under the book's number by mistake.
+        Category* chapters = f.AddCategory(QStringLiteral("Chapters"));
+        Category* verses = f.AddCategory(QStringLiteral("Verses"));
+        QVERIFY(chapters && chapters->SetParent(f.books->ID()).ok());
+        QVERIFY(verses && verses->SetParent(chapters->ID()).ok());
+        const int book = f.AddItem(f.books, "[Title]", "'Kestrel Book'");
+        // Numbers of their own, so that a chapter is never taken for the book.
+        QVERIFY(f.db().Execute(QStringLiteral("INSERT INTO [%1] ([ID], [Title]) VALUES (%2, 'Preface')")
+                                   .arg(chapters->DBName())
+                                   .arg(book + 10)));
+        const int chapter = f.AddItem(chapters, "[Title], [ParentID]", "'Kestrel Chapter', " + QString::number(book));
+        QVERIFY(f.AddItem(verses, "[Title], [ParentID]", "'Verse of the chapter', " + QString::number(chapter)));
+        QVERIFY(f.AddItem(verses, "[Title], [ParentID]", "'Verse of the book', " + QString::number(book)));
+        ctlQuickSearch results;
+        results.SetEditorWindows(m_editors.get());
+        results.Search(QStringLiteral("kestrel"));
+        QCOMPARE(Titles(&results), (QStringList{"Kestrel Book", "Kestrel Chapter"}));
+
+        // The chapter opens as an existing item of its category, its own sub-items under it.
+        results.OpenItem(2);
+        frmEdit* window = m_editors->Find(chapters->ID(), chapter);
+        QVERIFY(window);
+        QCOMPARE(window->Tag(), QString::number(chapters->ID()) + QString::number(chapter));
+        ctlItemEditor* editor = window->Editor();
+        QVERIFY(editor->subject() && editor->subject()->IsCategory());
+        QCOMPARE(editor->subject()->category(), chapters);
+        QCOMPARE(editor->ID(), chapter);
+        QVERIFY(!editor->IsNew);
+        editor->Tabs()->setCurrentIndex(ctlItemEditor::SubItemsTab);
+        QComboBox* children = editor->SubCategory();
+        children->setCurrentIndex(children->findText(QStringLiteral("Verses")));
+        Q_EMIT children->activated(children->currentIndex());
+        ctlDataGrid* verseList = editor->SubItemView()->GridExControl();
+        QCOMPARE(verseList->RowCount(), 1);
+        QCOMPARE(verseList->RowValue(1, verseList->ColumnByKey("Title")->Index()).toString(),
+                 QString("Verse of the chapter"));
+
+        // An open window, even minimised, comes forward instead of a second one.
+        results.OpenItem(1);
+        frmEdit* bookWindow = m_editors->Find(f.books->ID(), book);
+        QVERIFY(bookWindow);
+        bookWindow->showMinimized();
+        results.OpenItem(2);
+        results.OpenItem(1);
+        QCOMPARE(m_editors->Windows().size(), 2);
+        QVERIFY(!bookWindow->isMinimized());
+        QCOMPARE(frmMessage::ShownMessagesForTesting(), QStringList{});
     }
 
     void replaceCountsWhatChanged()

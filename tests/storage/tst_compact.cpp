@@ -1,5 +1,7 @@
 #include "CatalogFixture.h"
 
+#include "search/QuickSearch.h"
+#include "search/SearchIndex.h"
 #include "storage/modDBOperations.h"
 
 #include <QCryptographicHash>
@@ -22,6 +24,7 @@ private Q_SLOTS:
     void compactingAClosedCatalogStampsTheDate();
     void compactingKeepsTheDataAndShrinksTheFile();
     void compactingWhileAnotherCatalogIsOpenLeavesTheDate();
+    void compactingKeepsTheSearchIndex();
     void anInterruptionLeavesAWholeCatalog_data();
     void anInterruptionLeavesAWholeCatalog();
     void leftoversOfThisCatalogAloneAreRemoved();
@@ -116,6 +119,50 @@ void TestCompact::compactingWhileAnotherCatalogIsOpenLeavesTheDate()
     DbError error;
     QVERIFY(!CompactCatalogFile(Catalog().File, &error));
     QVERIFY(!error.message.isEmpty());
+}
+
+void TestCompact::compactingKeepsTheSearchIndex()
+{
+    CatalogFixture fx;
+    QVERIFY(fx.OpenNew());
+    const QString file = fx.path("test.kst");
+    QVERIFY(fx.db().BeginTrans().ok());
+    for (int i = 1; i <= 200; ++i)
+        QVERIFY(fx.db().Execute(QString("INSERT INTO [ktbl2] ([Name],[Notes]) VALUES ('%1 %2','%3')")
+                                    .arg(i % 3 ? QString("Émile") : QString("O''Brien"))
+                                    .arg(i)
+                                    .arg(i % 5 ? QString("by the lantern") : QString("{\\rtf1 {\\b LANTERN}}"))));
+    QVERIFY(fx.db().Execute("DELETE * FROM [ktbl2] WHERE [ID] > 150"));
+    QVERIFY(fx.db().CommitTrans().ok());
+    const auto hits = [](const QString& word, QuickSearch::Method method = QuickSearch::Method::Best) {
+        return QuickSearch::Run(Catalog().categories(), word, method).valueOr({});
+    };
+    const QStringList words{"émile", "o'brien", "lantern", "ÉMILE 12"};
+    QList<QList<QuickSearch::Hit>> before;
+    for (const QString& word : words)
+        before << hits(word);
+    QCOMPARE(before[2].size(), 150);
+    const qint64 indexBytes = SearchIndex::SizeInBytes(fx.db()).valueOr(-1);
+    Catalog().SetLoaded(false);
+    Catalog().CloseDatabase();
+
+    QVERIFY(CompactCatalogFile(clsFile(file)));
+    {
+        // Current as the compacted file stands, before opening could rebuild it.
+        Result<std::unique_ptr<Database>> db = Database::Open(file);
+        QVERIFY(db);
+        QVERIFY(SearchIndex::IsCurrent(*db.value(), "ktbl2"));
+        QCOMPARE(SearchIndex::SizeInBytes(*db.value()).valueOr(-2), indexBytes);
+    }
+    Catalog().OpenCatalog(clsFile(file));
+    QVERIFY(Catalog().Loaded());
+    for (int i = 0; i < words.size(); ++i) {
+        QCOMPARE(hits(words[i]), before[i]);
+        QCOMPARE(hits(words[i], QuickSearch::Method::Scan), before[i]);
+    }
+    // Its triggers came along: a new item is found at once.
+    QVERIFY(fx.db().Execute("INSERT INTO [ktbl2] ([Name]) VALUES ('Zanzibar')"));
+    QCOMPARE(hits("zanzibar").size(), 1);
 }
 
 void TestCompact::anInterruptionLeavesAWholeCatalog_data()
