@@ -3,13 +3,16 @@
 // against ".import" of the same file into a plain table, and the export of those items against
 // "sqlite3 -csv". Prints the times, the ratios and the peak memory before and after each run.
 //
-// bench_exchange [FOLDER]   (a temporary folder unless given; the sqlite3 tool must be on the PATH)
+// bench_exchange [--without-search-index] [FOLDER]
+//   (a temporary folder unless given; the sqlite3 tool must be on the PATH). --without-search-index removes the
+//   category's quick-search index before the import, so that the figures show the import's own cost apart.
 #include "BenchCatalog.h"
 #include "app/clsCatalog.h"
 #include "exchange/DelimitedExport.h"
 #include "exchange/DelimitedImport.h"
 #include "model/Category.h"
 #include "platform/UserInterface.h"
+#include "search/SearchIndex.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -104,8 +107,10 @@ int main(int argc, char* argv[])
     QCoreApplication app(argc, argv);
     BenchUi ui;
     SetUi(&ui);
+    QStringList arguments = app.arguments().mid(1);
+    const bool withoutSearchIndex = arguments.removeAll(QStringLiteral("--without-search-index")) > 0;
     QTemporaryDir temporary;
-    const QDir dir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : temporary.path());
+    const QDir dir(!arguments.isEmpty() ? arguments.first() : temporary.path());
     const QString csv = dir.filePath(QStringLiteral("books.csv"));
     const QString plain = dir.filePath(QStringLiteral("plain.db"));
     const QString catalog = dir.filePath(QStringLiteral("bench.kst"));
@@ -139,6 +144,9 @@ int main(int argc, char* argv[])
     Must(Catalog().database()->CreateIndex(books->DBName(), authorIndex), "indexing Author");
     const QString table = books->DBName();
     Must(books->ResetColumns(), "reading the columns");
+    if (withoutSearchIndex)
+        Must(SearchIndex::Drop(*Catalog().database(), table), "removing the quick-search index");
+    std::printf("quick-search index %s\n", withoutSearchIndex ? "left out" : "kept up to date");
 
     QElapsedTimer timer;
     timer.start();

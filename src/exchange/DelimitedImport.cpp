@@ -1,6 +1,7 @@
 #include "exchange/DelimitedImport.h"
 
-#include "exchange/ImportConversion.h"
+#include "exchange/ImportRowInserter.h"
+#include "exchange/ImportRowReader.h"
 
 #include "app/General.h"
 #include "app/clsCatalog.h"
@@ -8,7 +9,6 @@
 #include "model/clsColumn.h"
 #include "platform/FieldValue.h"
 #include "platform/JetDate.h"
-#include "platform/RtfPlainText.h"
 #include "platform/SchemaSql.h"
 #include "platform/SqliteStatement.h"
 #include "platform/UserInterface.h"
@@ -17,7 +17,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QStringEncoder>
 
 #include <algorithm>
 
@@ -44,21 +43,54 @@ Result<QFile*> OpenForReading(QFile& file)
     return &file;
 }
 
-// The text a text column keeps: its first size characters, never half of a character pair.
-QStringView CutToSize(QStringView text, int size)
+// Connection settings for a stretch of work, each put back as it was when the stretch ends.
+class PragmaScope
 {
-    if (size <= 0 || text.size() <= size)
-        return text;
-    qsizetype end = size;
-    if (text.at(end - 1).isHighSurrogate())
-        --end;
-    return text.left(end);
-}
+public:
+    PragmaScope(sqlite3* db, std::initializer_list<std::pair<const char*, int>> settings) : m_db(db)
+    {
+        for (const auto& [name, value] : settings) {
+            m_before.append({name, Pragma(name)});
+            Set(name, value);
+        }
+    }
+    ~PragmaScope()
+    {
+        for (auto it = m_before.crbegin(); it != m_before.crend(); ++it)
+            Set(it->first, it->second);
+    }
+    PragmaScope(const PragmaScope&) = delete;
+    PragmaScope& operator=(const PragmaScope&) = delete;
+
+private:
+    int Pragma(const char* name)
+    {
+        StatementPtr statement;
+        const QString sql = QStringLiteral("PRAGMA ") + QLatin1String(name);
+        int value = 0;
+        if (SqliteStatement::Prepare(m_db, sql, &statement).ok())
+            static_cast<void>(SqliteStatement::Step(m_db, statement.get(), {}, [&](sqlite3_stmt* row) {
+                value = sqlite3_column_int(row, 0);
+            })); // a setting that cannot be read is taken as SQLite's default, 0
+        return value;
+    }
+    void Set(const char* name, int value)
+    {
+        // A setting that does not take only makes the work slower.
+        const QByteArray sql = QByteArray("PRAGMA ") + name + " = " + QByteArray::number(value);
+        sqlite3_exec(m_db, sql.constData(), nullptr, nullptr, nullptr);
+    }
+
+    sqlite3* m_db;
+    QList<std::pair<const char*, int>> m_before;
+};
 
 // A large import into a table's indexes costs far more row by row than building them once afterwards from
-// sorted rows, so its ordinary (not unique) indexes are dropped first and made again when the rows are in, in the
-// same transaction. Returns the statements that make them again.
-Result<QStringList> DropOrdinaryIndexes(sqlite3* db, const QString& table)
+// sorted rows, so its ordinary (not unique) indexes over the columns the file feeds are dropped first and made
+// again when the rows are in, in the same transaction. An index over other columns stays: every new row has the
+// same value there, so its entries all go to one place, in order, which costs far less than a rebuild of the whole
+// index. Returns the statements that make the dropped ones again.
+Result<QStringList> DropIndexesOver(sqlite3* db, const QString& table, const QStringList& fed)
 {
     StatementPtr list;
     if (DbError error = SqliteStatement::Prepare(
@@ -77,16 +109,37 @@ Result<QStringList> DropOrdinaryIndexes(sqlite3* db, const QString& table)
         !error.ok())
         return error;
     list.reset();
-    for (const QString& name : names) {
-        const QByteArray drop = QStringLiteral("DROP INDEX %1").arg(JetSql::QuoteIdentifier(name)).toUtf8();
+    StatementPtr keys;
+    if (DbError error = SqliteStatement::Prepare(db, QStringLiteral("SELECT name FROM pragma_index_info(?)"), &keys);
+        !error.ok())
+        return error;
+    QStringList dropped;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        bool feeds = false;
+        if (DbError error = SqliteStatement::Step(db, keys.get(), {names.at(i)},
+                                                  [&](sqlite3_stmt* row) {
+                                                      // A key that is no column (an expression) may be fed too.
+                                                      const QVariant key = SqliteValues::Column(row, 0);
+                                                      feeds = feeds || key.isNull() ||
+                                                              fed.contains(key.toString(), Qt::CaseInsensitive);
+                                                  });
+            !error.ok())
+            return error;
+        if (!feeds)
+            continue;
+        const QByteArray drop = QStringLiteral("DROP INDEX %1").arg(JetSql::QuoteIdentifier(names.at(i))).toUtf8();
         if (const int rc = sqlite3_exec(db, drop.constData(), nullptr, nullptr, nullptr); rc != SQLITE_OK)
             return SqliteError(db, rc);
+        dropped << statements.at(i);
     }
-    return statements;
+    return dropped;
 }
 
 DbError CreateIndexes(sqlite3* db, const QStringList& statements)
 {
+    // The sort behind each index is quickest in runs that fit the processor's cache, merged from temporary files
+    // (see the import's temp_store): SQLite sizes its runs by the page cache.
+    const PragmaScope sorting(db, {{"cache_size", -4096}});
     for (const QString& statement : statements)
         if (const int rc = sqlite3_exec(db, statement.toUtf8().constData(), nullptr, nullptr, nullptr); rc != SQLITE_OK)
             return SqliteError(db, rc);
@@ -143,72 +196,6 @@ DbError PutTriggersBack(sqlite3* db, const QList<TriggerAside>& aside, qint64 la
     return {};
 }
 
-// Settings of the connection for the length of an import. Every value has passed the checks of FieldValue, which
-// are the table's own constraints, so SQLite need not check them again; and the journal each row's statement keeps
-// (for its triggers) stays in memory instead of a temporary file. Both go back when the import ends.
-class BulkWriting
-{
-public:
-    explicit BulkWriting(sqlite3* db) : m_db(db)
-    {
-        m_tempStore = Pragma("temp_store");
-        Set("ignore_check_constraints", 1);
-        Set("temp_store", 2);
-    }
-    ~BulkWriting()
-    {
-        Set("ignore_check_constraints", 0);
-        Set("temp_store", m_tempStore);
-    }
-    BulkWriting(const BulkWriting&) = delete;
-    BulkWriting& operator=(const BulkWriting&) = delete;
-
-private:
-    int Pragma(const char* name)
-    {
-        StatementPtr statement;
-        const QString sql = QStringLiteral("PRAGMA ") + QLatin1String(name);
-        int value = 0;
-        if (SqliteStatement::Prepare(m_db, sql, &statement).ok())
-            static_cast<void>(SqliteStatement::Step(m_db, statement.get(), {}, [&](sqlite3_stmt* row) {
-                value = sqlite3_column_int(row, 0);
-            })); // a setting that cannot be read is taken as SQLite's default, 0
-        return value;
-    }
-    void Set(const char* name, int value)
-    {
-        // A setting that does not take only makes the import slower.
-        const QByteArray sql = QByteArray("PRAGMA ") + name + " = " + QByteArray::number(value);
-        sqlite3_exec(m_db, sql.constData(), nullptr, nullptr, nullptr);
-    }
-
-    sqlite3* m_db;
-    int m_tempStore = 0;
-};
-
-// One column the file feeds.
-struct Target {
-    QString name;
-    FieldDef field;
-    bool people = false;
-    QVariant defaultValue; // what the column gets when its field is empty or refused
-    QByteArray text;       // the UTF-8 of the line's text value, bound as it is; kept for the next line's
-};
-
-bool IsNumber(FieldType type)
-{
-    return type == FieldType::Integer || type == FieldType::Long || type == FieldType::Double ||
-           type == FieldType::Currency;
-}
-
-// Binds text without a copy: the buffer, reused from line to line, stays as it is until the statement has run.
-int BindText(sqlite3_stmt* statement, int position, QStringEncoder& utf8, QByteArray& buffer, QStringView text)
-{
-    buffer.resize(utf8.requiredSpace(text.size()));
-    const char* end = utf8.appendToBuffer(buffer.data(), text);
-    return sqlite3_bind_text64(statement, position, buffer.constData(), sqlite3_uint64(end - buffer.constData()),
-                               SQLITE_STATIC, SQLITE_UTF8);
-}
 } // namespace
 
 QString ImportSummary::RefusalReport() const
@@ -285,7 +272,7 @@ Result<ImportSummary> DelimitedImport::Run(Category& category, const ImportSetti
 
     // The columns fed, each once; a column assigned to two fields takes the later field's value.
     const QStringList importable = ImportableColumns(category);
-    QList<Target> targets;
+    QList<ImportTarget> targets;
     QList<int> targetOfField; // by field position, -1 when the field is not used
     for (const QString& assigned : settings.assignment) {
         if (assigned.isEmpty()) {
@@ -297,15 +284,15 @@ Result<ImportSummary> DelimitedImport::Run(Category& category, const ImportSetti
             return DbError{
                 DbErrorNumber::ItemNotFound,
                 QStringLiteral("The category '%1' has no column '%2' to import to.").arg(category.Name(), assigned)};
-        const auto same =
-            std::find_if(targets.begin(), targets.end(), [&](const Target& t) { return t.name == column->Name(); });
+        const auto same = std::find_if(targets.begin(), targets.end(),
+                                       [&](const ImportTarget& t) { return t.name == column->Name(); });
         if (same != targets.end()) {
             targetOfField << int(same - targets.begin());
             continue;
         }
         targetOfField << int(targets.size());
         targets.append({column->Name(), column->Field(), column->ColumnType() == clsColumn::People,
-                        FieldValue::DefaultAsStorage(column->Field()), QByteArray()});
+                        FieldValue::DefaultAsStorage(column->Field())});
     }
 
     QFile file(settings.path);
@@ -314,24 +301,19 @@ Result<ImportSummary> DelimitedImport::Run(Category& category, const ImportSetti
     const qint64 total = file.size();
 
     // Every item gets the same creation and modification time: the moment the import began.
-    QStringList names;
-    QVariantList fixed;
-    const QString now = JetDate::ToStorage(QDateTime::currentDateTime());
+    QStringList stamps;
+    QVariantList now;
     for (const char* stamp : {"Created", "Modified"})
         if (table->field(QLatin1String(stamp))) {
-            names << JetSql::QuoteIdentifier(QString::fromLatin1(stamp));
-            fixed << now;
+            stamps << JetSql::QuoteIdentifier(QString::fromLatin1(stamp));
+            now << JetDate::ToStorage(QDateTime::currentDateTime());
         }
-    for (const Target& target : targets)
-        names << JetSql::QuoteIdentifier(target.name);
-    const QString sql =
-        names.isEmpty()
-            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(JetSql::QuoteIdentifier(category.DBName()))
-            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                  .arg(JetSql::QuoteIdentifier(category.DBName()), names.join(QLatin1Char(',')),
-                       QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(',')));
 
-    const BulkWriting bulk(db->handle());
+    // Every value has passed the checks of FieldValue, which are the table's own constraints, so SQLite need not
+    // check them again. Temporary storage in files (set before the transaction, where SQLite allows the change):
+    // with it in memory, an index build sorts all its keys in one run, which takes twice as long, and a large
+    // statement's journal would take memory the size of the file.
+    const PragmaScope bulk(db->handle(), {{"ignore_check_constraints", 1}, {"temp_store", 1}});
     const BusyPointer busy;
     Transaction transaction(*db);
     if (!transaction.error().ok())
@@ -342,7 +324,10 @@ Result<ImportSummary> DelimitedImport::Run(Category& category, const ImportSetti
         modDBOperations::QueryCount(QStringLiteral("SELECT COUNT(*) FROM [") + category.DBName() + "]", db);
     QStringList indexes;
     if (rebuildIndexes) {
-        Result<QStringList> dropped = DropOrdinaryIndexes(db->handle(), category.DBName());
+        QStringList fed;
+        for (const ImportTarget& target : targets)
+            fed << target.name;
+        Result<QStringList> dropped = DropIndexesOver(db->handle(), category.DBName(), fed);
         if (!dropped)
             return dropped.error();
         indexes = *dropped;
@@ -368,86 +353,53 @@ Result<ImportSummary> DelimitedImport::Run(Category& category, const ImportSetti
             return aside.error();
         triggers = *aside;
     }
-    StatementPtr insert;
-    if (DbError error = SqliteStatement::Prepare(db->handle(), sql, &insert); !error.ok())
-        return error;
 
     ImportSummary summary;
-    DelimitedReader reader(file, settings.format, settings.encoding);
-    QStringList fields;
-    if (settings.header)
-        static_cast<void>(reader.ReadRecord(&fields)); // the field names are no item
-    // The time stamps are the same for every item: bound once, they stay bound from line to line.
-    for (qsizetype i = 0; i < fixed.size(); ++i)
-        if (const int rc = SqliteValues::Bind(insert.get(), int(i + 1), fixed.at(i)); rc != SQLITE_OK)
-            return SqliteError(db->handle(), rc);
-    const int first = int(fixed.size()) + 1; // the parameter of the first target
-    QStringEncoder utf8(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
-    QList<bool> given(targets.size());
-    while (reader.ReadRecord(&fields)) {
-        given.fill(false);
-        int rc = SQLITE_OK;
-        const qsizetype used = std::min(fields.size(), qsizetype(targetOfField.size()));
-        for (qsizetype f = 0; f < used && rc == SQLITE_OK; ++f) {
-            const int t = targetOfField.at(f);
-            const QString& text = fields.at(f);
-            if (t < 0 || text.isEmpty())
-                continue; // an empty value leaves the column its default
-            Target& target = targets[t];
-            const int position = first + t;
-            if (target.field.type == FieldType::Text) {
-                const QStringView cut = CutToSize(text, target.field.size > 0 ? target.field.size : DefaultTextSize);
-                rc = BindText(insert.get(), position, utf8, target.text, cut);
-                if (target.people)
-                    AddPeopleNames(cut.toString(), category.ID());
-            } else if (target.field.type == FieldType::Memo) {
-                // Stored as the editor stores memos (RTF), so that the editor, the export and the published page
-                // read the file's text back as it was, even a note that itself begins like RTF.
-                rc = BindText(insert.get(), position, utf8, target.text, RtfPlainText::ToRtf(text));
-            } else if (char date[19];
-                       target.field.type == FieldType::DateTime && ImportConversion::StoredIsoDate(text, date)) {
-                rc = sqlite3_bind_text(insert.get(), position, date, sizeof date, SQLITE_TRANSIENT);
-            } else {
-                const std::optional<double> number =
-                    IsNumber(target.field.type) ? ImportConversion::PlainDecimal(text) : std::nullopt;
-                const Result<QVariant> stored =
-                    FieldValue::ToStorage(target.field, number ? QVariant(*number) : QVariant(text));
-                if (!stored) {
-                    if (summary.refusals.size() < ImportSummary::MaxListedRefusals)
-                        summary.refusals.append({reader.RecordLine(), target.name, text});
-                    ++summary.refused;
-                    continue;
-                }
-                rc = SqliteValues::Bind(insert.get(), position, *stored);
+    {
+        ImportRowInserter inserter;
+        if (DbError error = inserter.Prepare(db->handle(), category.DBName(), stamps, now, targets); !error.ok())
+            return error;
+        QList<qsizetype> people;
+        for (qsizetype t = 0; t < targets.size(); ++t)
+            if (targets.at(t).people)
+                people << t;
+        // The file is read and converted on another thread while this one stores what was read before.
+        ImportRowReader rows(file, settings.format, settings.encoding, settings.header,
+                             ImportRowConverter(targets, targetOfField));
+        while (ImportChunk* chunk = rows.Next()) {
+            for (const ImportRefusal& refusal : std::as_const(chunk->refusals)) {
+                if (summary.refusals.size() < ImportSummary::MaxListedRefusals)
+                    summary.refusals.append(refusal);
+                ++summary.refused;
             }
-            given[t] = true;
+            for (qsizetype r = 0; r < chunk->count; ++r)
+                for (const qsizetype t : std::as_const(people))
+                    if (const ImportCell& cell = chunk->rows[size_t(r)].cells.at(t);
+                        cell.kind == ImportCell::Kind::Text)
+                        AddPeopleNames(QString::fromUtf8(cell.text), category.ID());
+            qint64 failedLine = 0;
+            if (DbError error = inserter.Store(chunk->rows, chunk->count, &failedLine); !error.ok()) {
+                if (error.number != DbErrorNumber::Cancelled)
+                    error.message = QStringLiteral("Line %1 could not be imported, so nothing was: %2")
+                                        .arg(failedLine)
+                                        .arg(error.message);
+                return error; // the transaction takes every item of this run back
+            }
+            const qint64 before = summary.items;
+            const qint64 bytesRead = chunk->bytesRead;
+            summary.items += chunk->count;
+            rows.Recycle(chunk);
+            if (summary.items / RecordsPerStep != before / RecordsPerStep) {
+                Q_EMIT Progress(bytesRead, total);
+                Ui().ProcessEvents();
+                if (m_cancel || Ui().CancelRequested())
+                    return DbError{DbErrorNumber::Cancelled,
+                                   QStringLiteral("The import was cancelled; nothing was imported.")};
+            }
         }
-        for (qsizetype t = 0; t < targets.size() && rc == SQLITE_OK; ++t)
-            if (!given.at(t))
-                rc = SqliteValues::Bind(insert.get(), first + int(t), targets.at(t).defaultValue);
-        if (rc == SQLITE_OK)
-            rc = sqlite3_step(insert.get());
-        if (rc != SQLITE_DONE) {
-            DbError error = SqliteError(db->handle(), rc);
-            sqlite3_reset(insert.get());
-            if (error.number != DbErrorNumber::Cancelled)
-                error.message = QStringLiteral("Line %1 could not be imported, so nothing was: %2")
-                                    .arg(reader.RecordLine())
-                                    .arg(error.message);
-            return error; // the transaction takes every item of this run back
-        }
-        sqlite3_reset(insert.get());
-        if (++summary.items % RecordsPerStep == 0) {
-            Q_EMIT Progress(reader.BytesRead(), total);
-            Ui().ProcessEvents();
-            if (m_cancel || Ui().CancelRequested())
-                return DbError{DbErrorNumber::Cancelled,
-                               QStringLiteral("The import was cancelled; nothing was imported.")};
-        }
+        if (const DbError error = rows.error(); !error.ok())
+            return FileError(settings.path, error.message);
     }
-    if (!reader.error().ok())
-        return FileError(settings.path, reader.error().message);
-    insert.reset();
     if (DbError error = PutTriggersBack(db->handle(), triggers, lastRowid); !error.ok())
         return error;
     if (DbError error = CreateIndexes(db->handle(), indexes); !error.ok())

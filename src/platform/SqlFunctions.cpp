@@ -15,6 +15,8 @@ SQLITE_EXTENSION_INIT3
 #include <sqlite3.h>
 #endif
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -151,27 +153,53 @@ template <class Cursor> int CompareFolded(Cursor a, Cursor b)
     }
 }
 
+bool IsContinuationByte(unsigned char byte)
+{
+    return (byte & 0xC0) == 0x80;
+}
+
+std::uint64_t EightBytes(const unsigned char* p)
+{
+    std::uint64_t bytes;
+    std::memcpy(&bytes, p, sizeof bytes);
+    return bytes;
+}
+
+// Index builds and sorts call this millions of times, mostly on texts that begin alike, so it first skips what
+// is byte for byte the same (eight bytes at a time: equal bytes are equal characters) and decides ASCII letters
+// itself. Only where a byte beyond ASCII differs does the full rule take over, from the start of that character.
 int CollateNoCase(void*, int length1, const void* data1, int length2, const void* data2)
 {
     const auto* a = static_cast<const unsigned char*>(data1);
     const auto* b = static_cast<const unsigned char*>(data2);
     const int common = length1 < length2 ? length1 : length2;
     int i = 0;
-    for (; i < common; ++i) {
-        const unsigned char x = a[i];
-        const unsigned char y = b[i];
-        if ((x | y) & 0x80)
+    for (;;) {
+        for (; i + 8 <= common; i += 8)
+            if (const std::uint64_t differ = EightBytes(a + i) ^ EightBytes(b + i); differ != 0) {
+                if constexpr (std::endian::native == std::endian::little)
+                    i += std::countr_zero(differ) / 8; // the first differing byte is the lowest one
+                break;
+            }
+        while (i < common && a[i] == b[i])
+            ++i;
+        if (i == common || ((a[i] | b[i]) & 0x80))
             break;
-        if (x != y) {
-            const int fx = int(Fold(x));
-            const int fy = int(Fold(y));
-            if (fx != fy)
-                return fx - fy;
-        }
+        const int fx = int(Fold(a[i]));
+        const int fy = int(Fold(b[i]));
+        if (fx != fy)
+            return fx - fy;
+        ++i; // the same letter in another case
     }
-    if (i == common && (i == length1 || i == length2))
-        return length1 - length2;
-    // Everything before i was equal ASCII, so both texts are at a character boundary here.
+    // The full rule reads characters: it starts where both texts begin one. A byte that is not a continuation byte
+    // always begins one (a sequence never takes such a byte in), and what comes before is the same in both.
+    const auto continues = [&](int at) {
+        return (at < length1 && IsContinuationByte(a[at])) || (at < length2 && IsContinuationByte(b[at]));
+    };
+    if (i == common && !continues(i))
+        return length1 - length2; // the same characters, and one text ends there
+    while (i > 0 && continues(i))
+        --i;
     return CompareFolded(Utf8Cursor(a + i, a + length1), Utf8Cursor(b + i, b + length2));
 }
 

@@ -126,10 +126,14 @@ private Q_SLOTS:
                                table + "' AND type IN ('index', 'trigger') ORDER BY name)";
         const QString before = Raw(schema);
         QVERIFY(before.contains(":Price:insert"));
-        QVERIFY(Import(WriteFile("a.csv", "A,1.23456,yes\r\nB,-0.00005,0\r\n"), {"Title", "Price", "Read"}));
+        // Large for the table (which is empty): some lines more than the two that matter.
+        const QByteArray more = QByteArray("Z,1,0\r\n").repeated(20);
+        QVERIFY(Import(WriteFile("a.csv", "A,1.23456,yes\r\nB,-0.00005,0\r\n" + more), {"Title", "Price", "Read"}));
         QCOMPARE(Raw(schema), before);
-        QCOMPARE(Raw("SELECT group_concat(Price || '/' || Read, ' ') FROM (SELECT * FROM " + table + " ORDER BY ID)"),
+        QCOMPARE(Raw("SELECT group_concat(Price || '/' || Read, ' ') FROM (SELECT * FROM " + table +
+                     " ORDER BY ID LIMIT 2)"),
                  QStringLiteral("1.2346/-1 -0.0001/0"));
+        QCOMPARE(Raw("PRAGMA integrity_check"), QStringLiteral("ok"));
         Raw("INSERT INTO " + table + " (Title, Price, Read) VALUES ('C', 2.50004, 5)"); // the triggers at work
         QCOMPARE(Raw("SELECT Price || '/' || Read FROM " + table + " WHERE Title = 'C'"), QStringLiteral("2.5/-1"));
     }
@@ -173,6 +177,41 @@ private Q_SLOTS:
         QCOMPARE(Count("[Title] IS NOT NULL"), 130);
     }
 
+    // A file of several thousand records goes in by parts, many rows per statement: every item must get the values of
+    // its own line, in the order of the file, and every refusal its own line.
+    void manyRecordsKeepTheirOwnValuesAndLines()
+    {
+        QByteArray bytes = "Title,Year,Notes\r\n";
+        int line = 2;
+        QStringList expectedRefusals;
+        for (int i = 1; i <= 3000; ++i) {
+            const bool refused = i % 700 == 0;
+            if (refused)
+                expectedRefusals << QStringLiteral("%1:Year").arg(line);
+            bytes += "Item " + QByteArray::number(i) + ',' + (refused ? "never" : QByteArray::number(i % 997)) + ',';
+            // Now and then a note of two lines, so that records and lines part ways.
+            bytes += i % 3 == 0 ? "\"two\r\nlines\"\r\n" : "one\r\n";
+            line += i % 3 == 0 ? 2 : 1;
+        }
+        const Result<ImportSummary> summary = Import(WriteFile("a.csv", bytes), {"Title", "Year", "Notes"}, true);
+        QVERIFY(summary);
+        QCOMPARE(summary->items, 3000);
+        QStringList refusals;
+        for (const ImportRefusal& refusal : summary->refusals)
+            refusals << QStringLiteral("%1:%2").arg(refusal.line).arg(refusal.column);
+        QCOMPARE(refusals, expectedRefusals);
+        const QString table = m_fx->books->DBName();
+        QCOMPARE(Raw("SELECT count(*) FROM " + table + " WHERE Title = 'Item ' || (ID - (SELECT min(ID) FROM " + table +
+                     ") + 1) AND "
+                     "(Year = CAST(substr(Title, 6) AS INTEGER) % 997 OR "
+                     "(Year IS NULL AND CAST(substr(Title, 6) AS INTEGER) % 700 = 0))"),
+                 QStringLiteral("3000"));
+        QCOMPARE(Raw("SELECT count(*) FROM " + table + " WHERE CAST(substr(Title, 6) AS INTEGER) % 3 = 0"),
+                 QStringLiteral("1000"));
+        QCOMPARE(m_fx->Value("SELECT COUNT(*) FROM [" + table + "] WHERE [Notes] LIKE '*two*lines*'"),
+                 QStringLiteral("1000"));
+    }
+
     void peopleNamesJoinThePeopleCategory()
     {
         QVERIFY(modDBOperations::AddField(m_fx->db(), m_fx->books->DBName(), "Writers", 2, false, false, false, 0,
@@ -192,18 +231,20 @@ private Q_SLOTS:
     void cancelOrFailureImportsNothing_data()
     {
         QTest::addColumn<bool>("cancel");
-        QTest::newRow("cancelled") << true;
-        QTest::newRow("failed on a later line") << false;
+        QTest::addColumn<int>("failingLine"); // 0: none
+        QTest::newRow("cancelled") << true << 0;
+        QTest::newRow("failed on the last line") << false << 5001;
+        QTest::newRow("failed amid many rows stored at once") << false << 1500;
     }
     void cancelOrFailureImportsNothing()
     {
         QFETCH(bool, cancel);
+        QFETCH(int, failingLine);
         m_fx->AddItem(m_fx->books, "[Title]", "'Kept'");
         QByteArray bytes;
-        for (int i = 0; i < 5000; ++i)
-            bytes += "Item " + QByteArray::number(i) + "\r\n";
-        if (!cancel) // a value SQLite itself refuses: the Title index made unique below sees it twice
-            bytes += "Kept\r\n";
+        for (int line = 1; line <= 5001; ++line)
+            // A value SQLite itself refuses: the Title index made unique below sees it twice.
+            bytes += (line == failingLine ? QByteArray("Kept") : "Item " + QByteArray::number(line)) + "\r\n";
         if (!cancel)
             QVERIFY(m_fx->db().Execute("CREATE UNIQUE INDEX [OneTitle] ON [" + m_fx->books->DBName() + "] ([Title])"));
         DelimitedImport import;
@@ -217,7 +258,8 @@ private Q_SLOTS:
         if (cancel)
             QCOMPARE(summary.error().number, DbErrorNumber::Cancelled);
         else
-            QVERIFY(summary.error().message.contains("Line 5001"));
+            QVERIFY2(summary.error().message.contains(QStringLiteral("Line %1 ").arg(failingLine)),
+                     qPrintable(summary.error().message));
         QCOMPARE(Count("1=1"), 1);
         QCOMPARE(m_fx->db().transactionDepth(), 0);
     }

@@ -311,6 +311,67 @@ private Q_SLOTS:
         }
     }
 
+    // The collation skips equal bytes eight at a time and decides ASCII on its own; long texts that begin alike, up
+    // to a letter in another case or a character beyond ASCII, must still order exactly as the full rule orders them.
+    void longTextsThatBeginAlikeOrderAsTheFullRule()
+    {
+        const Db catalog = OpenMemory(true);
+        const QString alphabet =
+            QStringLiteral("aAbBeEzZ09 _.,'-[~éÉèàÀüÜßΣσς\u212Ak\u0301") + QString::fromUtf8("\xF0\x9D\x92\x9C");
+        QRandomGenerator random(20261213);
+        for (int i = 0; i < 4000; ++i) {
+            const QString prefix = RandomText(random, alphabet, 30);
+            // The same beginning, but each letter of it in either case in the second text.
+            QString other;
+            for (const QChar c : prefix)
+                other += random.bounded(2) ? c.toUpper() : c;
+            if (other.size() != prefix.size())
+                other = prefix; // a letter whose other case is longer (ß) keeps it as it is
+            const QString a = prefix + RandomText(random, alphabet, 12);
+            const QString b = other + RandomText(random, alphabet, 12);
+            const int expected = Sign(CompareNoCase(a, b));
+            QCOMPARE(SqlOrder(catalog.get(), a, b), expected);
+            QCOMPARE(SqlOrder(catalog.get(), b, a), -expected);
+        }
+    }
+
+    // Bytes that are not UTF-8 sort after every character, one by one, wherever the equal beginning ends.
+    void bytesThatAreNotUtf8_data()
+    {
+        QTest::addColumn<QByteArray>("a");
+        QTest::addColumn<QByteArray>("b");
+        QTest::addColumn<int>("order");
+        QTest::newRow("cut-off character after a character") << QByteArray("\xC3") << QByteArray("\xC3\xA9") << 1;
+        QTest::newRow("cut off after eight equal bytes")
+            << QByteArray("ABCDEFGH\xC3") << QByteArray("abcdefgh\xC3\xA9") << 1;
+        QTest::newRow("stray continuation byte after the shorter's end")
+            << QByteArray("ABCDEFGH\x80") << QByteArray("ABCDEFGH") << 1;
+        QTest::newRow("stray byte against a letter") << QByteArray("abcdefghij\x80") << QByteArray("abcdefghijz") << 1;
+        QTest::newRow("the same bytes") << QByteArray("abcdefghij\xFF\xC3") << QByteArray("ABCDEFGHIJ\xFF\xC3") << 0;
+        QTest::newRow("accent after eight equal bytes")
+            << QByteArray("emmanuel \xC3\xA9") << QByteArray("EMMANUEL F") << -1;
+    }
+    void bytesThatAreNotUtf8()
+    {
+        QFETCH(QByteArray, a);
+        QFETCH(QByteArray, b);
+        QFETCH(int, order);
+        const Db catalog = OpenMemory(true);
+        for (const auto& [first, second, expected] : {std::tuple{a, b, order}, std::tuple{b, a, -order}}) {
+            sqlite3_stmt* raw = nullptr;
+            QCOMPARE(sqlite3_prepare_v2(catalog.get(),
+                                        "SELECT (CAST(?1 AS TEXT) > CAST(?2 AS TEXT) COLLATE KST_NOCASE) - "
+                                        "(CAST(?1 AS TEXT) < CAST(?2 AS TEXT) COLLATE KST_NOCASE)",
+                                        -1, &raw, nullptr),
+                     SQLITE_OK);
+            const Statement statement(raw);
+            sqlite3_bind_blob(raw, 1, first.constData(), int(first.size()), SQLITE_STATIC);
+            sqlite3_bind_blob(raw, 2, second.constData(), int(second.size()), SQLITE_STATIC);
+            QCOMPARE(sqlite3_step(raw), SQLITE_ROW);
+            QCOMPARE(sqlite3_column_int(raw, 0), expected);
+        }
+    }
+
     void compareNoCase_data()
     {
         QTest::addColumn<QString>("a");

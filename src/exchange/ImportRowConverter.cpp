@@ -1,0 +1,83 @@
+#include "exchange/ImportRowConverter.h"
+
+#include "exchange/ImportConversion.h"
+
+#include "platform/FieldValue.h"
+#include "platform/RtfPlainText.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace
+{
+// The text a text column keeps: its first size characters, never half of a character pair.
+QStringView CutToSize(QStringView text, int size)
+{
+    if (size <= 0 || text.size() <= size)
+        return text;
+    qsizetype end = size;
+    if (text.at(end - 1).isHighSurrogate())
+        --end;
+    return text.left(end);
+}
+
+bool IsNumber(FieldType type)
+{
+    return type == FieldType::Integer || type == FieldType::Long || type == FieldType::Double ||
+           type == FieldType::Currency;
+}
+} // namespace
+
+ImportRowConverter::ImportRowConverter(QList<ImportTarget> targets, QList<int> targetOfField)
+    : m_targets(std::move(targets)), m_targetOfField(std::move(targetOfField))
+{
+}
+
+void ImportRowConverter::Encode(QByteArray* buffer, QStringView text)
+{
+    // Resized, never freed: a million records reuse the same few buffers.
+    buffer->resize(m_utf8.requiredSpace(text.size()));
+    const char* end = m_utf8.appendToBuffer(buffer->data(), text);
+    buffer->resize(end - buffer->constData());
+}
+
+void ImportRowConverter::Convert(const QStringList& fields, qint64 line, ImportRow* row, QList<ImportRefusal>* refusals)
+{
+    row->line = line;
+    row->cells.resize(m_targets.size());
+    for (ImportCell& cell : row->cells)
+        cell.kind = ImportCell::Kind::Default;
+    const qsizetype used = std::min(fields.size(), qsizetype(m_targetOfField.size()));
+    for (qsizetype f = 0; f < used; ++f) {
+        const int t = m_targetOfField.at(f);
+        const QString& text = fields.at(f);
+        if (t < 0 || text.isEmpty())
+            continue; // an empty value leaves the column its default
+        const ImportTarget& target = m_targets.at(t);
+        ImportCell& cell = row->cells[t];
+        if (target.field.type == FieldType::Text) {
+            Encode(&cell.text, CutToSize(text, target.field.size > 0 ? target.field.size : DefaultTextSize));
+            cell.kind = ImportCell::Kind::Text;
+        } else if (target.field.type == FieldType::Memo) {
+            // Stored as the editor stores memos (RTF), so that the editor, the export and the published page read
+            // the file's text back as it was, even a note that itself begins like RTF.
+            Encode(&cell.text, RtfPlainText::ToRtf(text));
+            cell.kind = ImportCell::Kind::Text;
+        } else if (char date[19];
+                   target.field.type == FieldType::DateTime && ImportConversion::StoredIsoDate(text, date)) {
+            cell.text.resize(sizeof date);
+            std::memcpy(cell.text.data(), date, sizeof date);
+            cell.kind = ImportCell::Kind::Text;
+        } else {
+            const std::optional<double> number =
+                IsNumber(target.field.type) ? ImportConversion::PlainDecimal(text) : std::nullopt;
+            Result<QVariant> stored = FieldValue::ToStorage(target.field, number ? QVariant(*number) : QVariant(text));
+            if (!stored) {
+                refusals->append({line, target.name, text});
+                continue;
+            }
+            cell.value = std::move(*stored);
+            cell.kind = ImportCell::Kind::Value;
+        }
+    }
+}

@@ -1,0 +1,54 @@
+#pragma once
+#include "exchange/DelimitedImport.h"
+#include "platform/FieldDef.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QStringEncoder>
+#include <QStringList>
+#include <QVariant>
+
+// One column the file feeds.
+struct ImportTarget {
+    QString name;
+    FieldDef field;
+    bool people = false;
+    QVariant defaultValue; // what the column gets when its field is empty or refused
+};
+
+// A record's value for one column, in the form it is bound to the insert statement.
+struct ImportCell {
+    enum class Kind : quint8 { Default, Text, Value };
+    Kind kind = Kind::Default;
+    QByteArray text; // Kind::Text: UTF-8; its capacity is kept for the next record
+    QVariant value;  // Kind::Value: as FieldValue::ToStorage gives it
+};
+
+// A record converted for its columns: one cell per target, in the order of the targets.
+struct ImportRow {
+    qint64 line = 0; // where the record begins in the file, from 1
+    QList<ImportCell> cells;
+};
+
+// Turns a file's records into the values the columns store: text cut to the column's size, memos as the editor
+// stores them, dates and numbers as the catalog keeps them. A value that does not convert is refused: its column
+// keeps what it has (its default, or an earlier field's value for a column assigned twice). Touches no database,
+// so it may run on a thread of its own.
+class ImportRowConverter
+{
+public:
+    // targetOfField: the target each field feeds, by the field's position; -1 for a field not used.
+    ImportRowConverter(QList<ImportTarget> targets, QList<int> targetOfField);
+
+    const QList<ImportTarget>& targets() const { return m_targets; }
+
+    // Fills row (reusing its buffers) from the record's fields; each refused value is appended to refusals.
+    void Convert(const QStringList& fields, qint64 line, ImportRow* row, QList<ImportRefusal>* refusals);
+
+private:
+    void Encode(QByteArray* buffer, QStringView text);
+
+    QList<ImportTarget> m_targets;
+    QList<int> m_targetOfField;
+    QStringEncoder m_utf8{QStringEncoder::Utf8, QStringConverter::Flag::Stateless};
+};
