@@ -6,12 +6,18 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace
 {
@@ -46,6 +52,8 @@ frmMessage::frmMessage(const QString& message, QWidget* owner, int type, const Q
 {
     setWindowTitle(title.isEmpty() ? QStringLiteral("Kestrowan") : title);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    // The program's font first: the text is measured in it.
+    WindowHelpers::ApplyFont(this);
     auto* layout = new QVBoxLayout(this);
     auto* body = new QHBoxLayout;
     auto* picture = new QLabel(this);
@@ -56,11 +64,23 @@ frmMessage::frmMessage(const QString& message, QWidget* owner, int type, const Q
     auto* text = new QLabel(message, this);
     text->setWordWrap(true);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    text->setMinimumWidth(320);
-    text->setMaximumWidth(520);
     body->addWidget(picture);
     body->addSpacing(8);
-    body->addWidget(text, 1);
+    // A long message (an import's list of refused values) scrolls, so the buttons stay on the screen.
+    const QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
+    const int tallest = screen ? screen->availableGeometry().height() * 3 / 5 : 600;
+    text->setFixedWidth(std::clamp(text->sizeHint().width(), 320, 520));
+    if (text->heightForWidth(text->width()) > tallest) {
+        auto* scroll = new QScrollArea(this);
+        scroll->setWidget(text);
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll->setFixedSize(text->width() + scroll->verticalScrollBar()->sizeHint().width(), tallest);
+        body->addWidget(scroll, 1);
+    } else {
+        body->addWidget(text, 1);
+    }
     layout->addLayout(body);
     if (type == YesNo && !optionCaption.isEmpty()) {
         m_option = new QCheckBox(optionCaption, this);
@@ -84,7 +104,6 @@ frmMessage::frmMessage(const QString& message, QWidget* owner, int type, const Q
     }
     layout->addWidget(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
-    WindowHelpers::ApplyFont(this);
 }
 
 int frmMessage::ShowMessage(const QString& message, QWidget* owner, int type, const QString& title,

@@ -42,6 +42,7 @@ private Q_SLOTS:
     void enterNeverAnswersYes_data();
     void menuButtonsAreFlatOnceTheirMenuCloses();
     void enterNeverAnswersYes();
+    void aLongMessageFitsTheScreen();
 
 private:
     static QString Stored(const CatalogFixture& fx, const QString& key);
@@ -331,6 +332,31 @@ void TestFrmMain::enterNeverAnswersYes()
     const int result = frmMessage::ShowMessage("Delete 'Dune'?", nullptr, type);
     QCOMPARE(result, answer);
     QCOMPARE(defaultButton, type == frmMessage::YesNo ? QString("&No") : QString("&OK"));
+}
+
+// An import's summary lists a hundred refused values: the box scrolls them, and its OK button stays on the screen.
+void TestFrmMain::aLongMessageFitsTheScreen()
+{
+    QStringList lines{"100 values could not be stored and were left empty:"};
+    for (int line = 1; line <= 100; ++line)
+        lines << QString("Line %1, column Published: 'not known'").arg(line);
+    int boxHeight = 0;
+    int screenHeight = 0;
+    bool okShown = false;
+    QTimer::singleShot(0, this, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        if (!box)
+            return;
+        boxHeight = box->frameGeometry().height();
+        screenHeight = box->screen()->availableGeometry().height();
+        for (QPushButton* button : box->findChildren<QPushButton*>())
+            okShown = okShown || (button->text() == "&OK" && button->isVisible());
+        box->close();
+    });
+    static_cast<void>(frmMessage::ShowMessage(lines.join("\r\n"))); // the answer does not matter here
+    QVERIFY(okShown);
+    QVERIFY2(boxHeight > 0 && boxHeight < screenHeight,
+             qPrintable(QString("%1 of %2").arg(boxHeight).arg(screenHeight)));
 }
 
 void TestFrmMain::firstStartFitsTheScreen()
