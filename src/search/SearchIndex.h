@@ -51,9 +51,9 @@ DbError Drop(Database& db, const QString& table);
 // catalog is left as it is (searches then scan where the index is not current).
 DbError Prepare(Database& db);
 
-// Items caught up per transaction: a few thousand take a fraction of a second, so a window that catches up
-// while idle stays responsive.
-inline constexpr int CatchUpChunk = 2000;
+// Items caught up per transaction: some hundreds take a few dozen milliseconds, so a window that catches up while
+// idle answers keys and clicks without a noticeable pause.
+inline constexpr int CatchUpChunk = 500;
 // Brings the table's index up to date for at most maxRows of its pending items (the lowest IDs first), in one
 // transaction; how many were caught up (0 when none were pending or the index is not current).
 Result<int> CatchUp(Database& db, const QString& table, int maxRows);
