@@ -138,7 +138,8 @@ Result<QStringList> DropIndexesOver(sqlite3* db, const QString& table, const QSt
 DbError CreateIndexes(sqlite3* db, const QStringList& statements)
 {
     // The sort behind each index is quickest in runs that fit the processor's cache, merged from temporary files
-    // (see the import's temp_store): SQLite sizes its runs by the page cache.
+    // (see the import's temp_store): SQLite sizes its runs by the page cache. Sorting on a helper thread as well
+    // (PRAGMA threads) took as long on two cores, with a fifth more processor time.
     const PragmaScope sorting(db, {{"cache_size", -4096}});
     for (const QString& statement : statements)
         if (const int rc = sqlite3_exec(db, statement.toUtf8().constData(), nullptr, nullptr, nullptr); rc != SQLITE_OK)
@@ -180,7 +181,10 @@ Result<QList<TriggerAside>> SetTriggersAside(sqlite3* db, const TableDef& table)
     return aside;
 }
 
-// Does to the rows after lastRowid what the triggers would have done to each, and puts the triggers back.
+// Does to the rows after lastRowid what the triggers would have done to each, and puts the triggers back. A pass
+// costs about a quarter of a second for a million rows. Two ways around it for the Currency columns the file feeds
+// were measured and cost the import more than the pass: storing each value through round(?, 4) in the insert
+// itself, and asking SQLite on the reading thread whether the trigger would change each value.
 DbError PutTriggersBack(sqlite3* db, const QList<TriggerAside>& aside, qint64 lastRowid)
 {
     for (const TriggerAside& trigger : aside) {
