@@ -434,11 +434,16 @@ bool ctlItemEditor::MemoMayBeWritten(const Recordset& record)
     const QString stored = record.Value(m_boundMemo).toString();
     if (stored == m_memoStored)
         return true;
-    return Ui().ShowMessage(QStringLiteral("The memo \"%1\" was saved in another window while it was being changed "
-                                           "here.\r\n\r\nDo you want to save the changes made here over it? No keeps "
-                                           "the memo saved in the other window.")
-                                .arg(m_boundMemo),
-                            UserInterface::YesNo) != UserInterface::No;
+    if (Ui().ShowMessage(QStringLiteral("The memo \"%1\" was saved in another window while it was being changed "
+                                        "here.\r\n\r\nDo you want to save the changes made here over it? No keeps "
+                                        "the memo saved in the other window.")
+                             .arg(m_boundMemo),
+                         UserInterface::YesNo) != UserInterface::No)
+        return true;
+    // The memo kept is the one shown from now on.
+    ShowStoredMemo(stored);
+    MemoCursorMoved();
+    return false;
 }
 
 void ctlItemEditor::ShowStoredMemo(const QString& stored)

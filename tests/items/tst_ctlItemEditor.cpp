@@ -44,6 +44,8 @@ private Q_SLOTS:
     void aMemoSavedElsewhereShowsInTheOtherEditors();
     void aMemoChangedInTwoEditorsAsksWhichToKeep_data();
     void aMemoChangedInTwoEditorsAsksWhichToKeep();
+    void theMemoKeptShowsInTheEditorThatSaves_data() { aMemoChangedInTwoEditorsAsksWhichToKeep_data(); }
+    void theMemoKeptShowsInTheEditorThatSaves();
     void pictureIsStoredAndStampsModified();
     void linksTabFollowsThePeopleCategory();
     void subItemsOfAChildCategory();
@@ -287,6 +289,25 @@ void TestCtlItemEditor::aMemoChangedInTwoEditorsAsksWhichToKeep()
     QCOMPARE(m_fx->ui.messages.size(), 1);
     QVERIFY(m_fx->ui.messages.first().startsWith("The memo \"Notes\" was saved in another window"));
     QVERIFY(Stored("Notes", m_dune).contains(kept));
+}
+
+// Saving while staying on the item: the editor then shows the memo that was kept, as the file holds it.
+void TestCtlItemEditor::theMemoKeptShowsInTheEditorThatSaves()
+{
+    QFETCH(int, answer);
+    QFETCH(QString, kept);
+    QVERIFY(m_fx->books->SetDefaultMemo("Notes").ok());
+    auto pane = Open(m_dune, ctlItemEditor::MemosTab, Subject(m_plain));
+    auto window = Open(m_dune, ctlItemEditor::MemosTab, Subject(m_plain));
+    QVERIFY(pane && window);
+    pane->MemoBox()->setPlainText("The pane's edit");
+    window->MemoBox()->setPlainText("The window's edit");
+    window->UpdateItem();
+    m_fx->ui.answers << answer;
+    pane->UpdateItem();
+    QCOMPARE(m_fx->ui.messages.size(), 1);
+    QVERIFY(Stored("Notes", m_dune).contains(kept));
+    QCOMPARE(pane->MemoBox()->toPlainText(), kept);
 }
 
 void TestCtlItemEditor::pictureIsStoredAndStampsModified()
