@@ -118,18 +118,21 @@ std::optional<Result<QList<int>>> FromIndex(Category& category, const TableDef& 
     const QString index = Q(SearchIndex::IndexTableName(def.name));
     const QString pending = Q(SearchIndex::PendingTableName(def.name));
     // The index answers for the items it is up to date with; the items changed since are read themselves (those
-    // deleted since are in neither). CROSS JOIN keeps SQLite reading the pending items first, and each item by
-    // its ID, where it would otherwise read the whole table.
+    // deleted since are in neither): the ones noted, then the ones above the index's highest ID not noted. CROSS
+    // JOIN keeps SQLite reading the noted items first, and each item by its ID, where it would otherwise read the
+    // whole table.
     QVariantList params{lookup.match, ContainsPattern(word)};
     if (!lookup.confirm.isEmpty())
         params << folded;
-    return Ids(db,
-               QStringLiteral("SELECT rowid FROM %1 WHERE %1 MATCH ?1 %5AND NOT EXISTS (SELECT 1 FROM %2 WHERE id = "
-                              "%1.rowid) UNION ALL SELECT item.rowid FROM %2 CROSS JOIN %3 AS item ON item.rowid = "
-                              "%2.id WHERE %4 ORDER BY 1")
-                   .arg(index, pending, Q(def.name),
-                        ScanCondition(def, columns, QStringLiteral("?2"), QStringLiteral("item")), lookup.confirm),
-               params);
+    const QString condition = ScanCondition(def, columns, QStringLiteral("?2"), QStringLiteral("item"));
+    return Ids(
+        db,
+        QStringLiteral("SELECT rowid FROM %1 WHERE %1 MATCH ?1 %5AND NOT EXISTS (SELECT 1 FROM %2 WHERE id = "
+                       "%1.rowid) UNION ALL SELECT item.rowid FROM %2 CROSS JOIN %3 AS item ON item.rowid = "
+                       "%2.id WHERE %4 UNION ALL SELECT item.rowid FROM %3 AS item WHERE item.rowid > %6 AND "
+                       "NOT EXISTS (SELECT 1 FROM %2 WHERE id = item.rowid) AND (%4) ORDER BY 1")
+            .arg(index, pending, Q(def.name), condition, lookup.confirm, SearchIndex::HighestIndexedIdSql(def.name)),
+        params);
 }
 
 } // namespace

@@ -149,6 +149,13 @@ bool Indexable(const Result<TableDef>& def)
     return def.ok() && !AutoIncrementField(def->fields).isEmpty() && !IndexedFields(def->fields).isEmpty();
 }
 
+// The pending items in ID order: those noted, and those above the index's highest ID (?2), each once; at most ?1.
+QString PendingIdsSql(const QString& table)
+{
+    return QStringLiteral("SELECT id FROM %1 UNION SELECT rowid FROM %2 WHERE rowid > ?2 ORDER BY 1 LIMIT ?1")
+        .arg(Q(PendingTableName(table)), Q(table));
+}
+
 } // namespace
 
 bool IsDataTable(const QString& name)
@@ -232,11 +239,18 @@ DbError Rebuild(Database& db, const QString& table)
     return CreateTriggers(db, schema);
 }
 
+QString HighestIndexedIdSql(const QString& dataTable)
+{
+    // FTS5 keeps its copy of the text in this table, by rowid: its largest key is one step down the tree.
+    return QStringLiteral("(SELECT coalesce(max(id), 0) FROM %1)").arg(Q(IndexTableName(dataTable) + "_content"));
+}
+
 Result<qint64> PendingCount(Database& db, const QString& table, qint64 atMost)
 {
-    return Number(db,
-                  QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM %1 LIMIT ?1)").arg(Q(PendingTableName(table))),
-                  {atMost});
+    const Result<qint64> highest = Number(db, QStringLiteral("SELECT ") + HighestIndexedIdSql(table));
+    if (!highest)
+        return highest.error();
+    return Number(db, QStringLiteral("SELECT count(*) FROM (%1)").arg(PendingIdsSql(table)), {atMost, *highest});
 }
 
 Result<int> CatchUp(Database& db, const QString& table, int maxRows)
@@ -251,17 +265,18 @@ Result<int> CatchUp(Database& db, const QString& table, int maxRows)
     Transaction transaction(db);
     if (!transaction.error().ok())
         return transaction.error();
+    const Result<qint64> highest = Number(db, QStringLiteral("SELECT ") + HighestIndexedIdSql(def->name));
+    if (!highest)
+        return highest.error();
     // The chunk: the pending items up to the ID of the maxRows-th.
     StatementPtr chunk;
     if (DbError error = SqliteStatement::Prepare(
-            db.handle(),
-            QStringLiteral("SELECT count(*), max(id) FROM (SELECT id FROM %1 ORDER BY id LIMIT ?1)").arg(pending),
-            &chunk);
+            db.handle(), QStringLiteral("SELECT count(*), max(id) FROM (%1)").arg(PendingIdsSql(def->name)), &chunk);
         !error.ok())
         return error;
     int rows = 0;
     qint64 last = 0;
-    if (DbError error = SqliteStatement::Step(db.handle(), chunk.get(), {maxRows},
+    if (DbError error = SqliteStatement::Step(db.handle(), chunk.get(), {maxRows, *highest},
                                               [&](sqlite3_stmt* stmt) {
                                                   rows = sqlite3_column_int(stmt, 0);
                                                   last = sqlite3_column_int64(stmt, 1);
@@ -270,6 +285,14 @@ Result<int> CatchUp(Database& db, const QString& table, int maxRows)
         return error;
     if (rows == 0)
         return 0;
+    // The chunk's items above the index's highest ID are noted like the others, so that one way serves them all.
+    if (DbError error = Run(db,
+                            QStringLiteral("INSERT OR IGNORE INTO %1 (id) SELECT rowid FROM %2 WHERE rowid > ?2 AND "
+                                           "rowid <= ?1")
+                                .arg(pending, Q(def->name)),
+                            {last, *highest});
+        !error.ok())
+        return error;
     // Out with each item's old entry (the index reads what to remove from its own copy), in with what the item
     // holds now; an item deleted since has nothing to put in.
     const QString inChunk = QStringLiteral("IN (SELECT id FROM %1 WHERE id <= ?1)").arg(pending);
@@ -332,9 +355,12 @@ DbError CatchUpAll(Database& db)
 
 SchemaSql::InsertTrigger InsertTrigger(const QString& table)
 {
-    return {TriggerName(table, "insert"), QStringLiteral("INSERT OR IGNORE INTO %1 (id) SELECT rowid FROM %2 WHERE "
-                                                         "rowid > ?1")
-                                              .arg(Q(PendingTableName(table)), Q(table))};
+    // A table numbered with AUTOINCREMENT gives new rows IDs above any it ever gave, so this notes nothing there.
+    return {TriggerName(table, "insert"),
+            QStringLiteral("INSERT OR IGNORE INTO %1 (id) SELECT rowid FROM %2 WHERE "
+                           "rowid > ?1 AND rowid <= %3")
+                .arg(Q(PendingTableName(table)), Q(table), HighestIndexedIdSql(table)),
+            QString()};
 }
 
 DbError Prepare(Database& db)

@@ -19,7 +19,9 @@ class Database;
 // with or without the program's extension), and the index catches up later in chunks (CatchUp). Until it has, a
 // search trusts the index for the items not pending and reads the pending ones themselves, so it is exact at
 // once. The index keeps its own copy of the folded text, so the catch-up removes an item's old entry by its ID
-// alone, whatever the row now holds or whether it still exists. What triggers cannot see (another program's
+// alone, whatever the row now holds or whether it still exists. Items above the highest ID the index holds count
+// as pending without a note (HighestIndexedIdSql): a bulk insert then notes nothing, and the catch-up, which goes
+// up from the lowest ID, never indexes an item above one still waiting. What triggers cannot see (another program's
 // change to a table's definition, or dropped triggers) shows as a schema different from the one this file would
 // make, and the index is rebuilt.
 namespace SearchIndex
@@ -38,6 +40,9 @@ QString PendingTableName(const QString& dataTable);
 QList<IndexedField> IndexedFields(const QList<FieldDef>& fields);
 // The index column of a field, "c0", "c1", ...; empty when the field is not indexed.
 QString IndexColumn(const QList<IndexedField>& indexed, const QString& field);
+
+// An SQL expression for the highest item ID the table's index holds (0 when it holds none).
+QString HighestIndexedIdSql(const QString& dataTable);
 
 // Whether the table's index and triggers are exactly those this program makes for the table as it is now.
 bool IsCurrent(Database& db, const QString& table);
@@ -62,8 +67,9 @@ Result<qint64> PendingCount(Database& db, const QString& table, qint64 atMost);
 // Catches every current index up, in chunks, with progress when there is much to do.
 DbError CatchUpAll(Database& db);
 
-// The index's insert trigger of a table, and the one statement that notes every row after a rowid (its parameter
-// ?1) as pending: for bulk inserts that set insert triggers aside and catch up once at the end.
+// The index's insert trigger of a table, and the one statement that notes the rows after a rowid (its parameter
+// ?1) as pending, those above the index's highest ID being pending already: for bulk inserts that set insert
+// triggers aside and catch up once at the end.
 SchemaSql::InsertTrigger InsertTrigger(const QString& table);
 
 // Bytes the index takes in the catalog file.

@@ -11,6 +11,8 @@
 #include <QRandomGenerator>
 #include <QtTest>
 
+#include <limits>
+
 namespace
 {
 
@@ -124,7 +126,8 @@ class TestSearchIndex : public QObject
 
     QString PendingCount(const QString& table)
     {
-        return f.Value(QStringLiteral("SELECT COUNT(*) FROM %1").arg(SearchIndex::PendingTableName(table)));
+        const Result<qint64> count = SearchIndex::PendingCount(f.db(), table, std::numeric_limits<int>::max());
+        return count ? QString::number(*count) : count.error().message;
     }
 
 private Q_SLOTS:
@@ -202,8 +205,9 @@ private Q_SLOTS:
         QCOMPARE(Hits(QStringLiteral("lantern"), QuickSearch::Method::Best).size(), items);
     }
 
-    // A large import sets the index's insert trigger aside and notes its new items at the end, in its own
-    // transaction; items there before keep their entries.
+    // A large import sets the index's insert trigger aside and notes nothing: its items, above every ID the index
+    // holds, are pending by their place. Items there before keep their entries; imported items changed or deleted
+    // before the index caught up, and the catch-up going up in small chunks, lose none of them.
     void importedItemsAreFound()
     {
         const QString table = f.books->DBName();
@@ -228,14 +232,27 @@ private Q_SLOTS:
         QCOMPARE(summary->items, 50);
         QCOMPARE(f.Value(triggers), schema);
         QCOMPARE(PendingCount(table), "50");
-        for (const bool caughtUp : {false, true}) {
+        const QString data = QStringLiteral("[%1]").arg(table);
+        // The last item renamed and the tenth deleted, both noted; the renamed one is above the rest.
+        QVERIFY(RunSql(f.db(), QStringLiteral("UPDATE %1 SET Title = 'Renamed Lantern' WHERE ID = ?1").arg(data),
+                       {before + 50})
+                    .ok());
+        QVERIFY(RunSql(f.db(), QStringLiteral("DELETE FROM %1 WHERE ID = ?1").arg(data), {before + 10}).ok());
+        QCOMPARE(PendingCount(table), "50"); // 49 items and the deleted one's entry, should it have had one
+        for (int chunk = 0;; ++chunk) {
             const QList<int> lanterns = Ids(f.books, QStringLiteral("lantern"));
-            QCOMPARE(lanterns.size(), 51);
+            QCOMPARE(lanterns.size(), 50);
             QCOMPARE(lanterns.first(), before);
-            QCOMPARE(Ids(f.books, QStringLiteral("ÉMILE")).size(), 50);
-            QCOMPARE(Ids(f.books, QStringLiteral("lantern 50")).size(), 1);
-            if (!caughtUp)
-                QVERIFY(SearchIndex::CatchUpAll(f.db()).ok());
+            QVERIFY(!lanterns.contains(before + 10));
+            QCOMPARE(Ids(f.books, QStringLiteral("ÉMILE")).size(), 49);
+            QCOMPARE(Ids(f.books, QStringLiteral("lantern 49")).size(), 1);
+            QCOMPARE(Ids(f.books, QStringLiteral("lantern 50")).size(), 0);
+            QCOMPARE(Ids(f.books, QStringLiteral("renamed")), QList<int>{before + 50});
+            const Result<int> done = SearchIndex::CatchUp(f.db(), table, 7);
+            QVERIFY(done);
+            if (*done == 0)
+                break;
+            QVERIFY(chunk < 8);
         }
         QCOMPARE(PendingCount(table), "0");
         QVERIFY(SearchIndex::SizeInBytes(f.db()).valueOr(-1) > size + 50 * 20); // the folded titles alone
