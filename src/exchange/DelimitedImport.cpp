@@ -148,10 +148,12 @@ DbError CreateIndexes(sqlite3* db, const QStringList& statements)
 }
 
 // Row by row, a table's insert triggers cost more than their one statement over all the new rows at the end, so a
-// large import sets them aside in its transaction. What it keeps: each trigger's definition and its catch-up.
+// large import sets them aside in its transaction. What it keeps: each trigger's definition, its catch-up, and the
+// field whose values it settles (empty for other work).
 struct TriggerAside {
     QString definition;
     QString catchUp;
+    QString field;
 };
 
 Result<QList<TriggerAside>> SetTriggersAside(sqlite3* db, const TableDef& table)
@@ -176,23 +178,27 @@ Result<QList<TriggerAside>> SetTriggersAside(sqlite3* db, const TableDef& table)
         const QByteArray drop = QStringLiteral("DROP TRIGGER %1").arg(JetSql::QuoteIdentifier(trigger.name)).toUtf8();
         if (const int rc = sqlite3_exec(db, drop.constData(), nullptr, nullptr, nullptr); rc != SQLITE_OK)
             return SqliteError(db, rc);
-        aside.append({definition, trigger.catchUp});
+        aside.append({definition, trigger.catchUp, trigger.field});
     }
     return aside;
 }
 
 // Does to the rows after lastRowid what the triggers would have done to each, and puts the triggers back. A pass
-// costs about a quarter of a second for a million rows. Two ways around it for the Currency columns the file feeds
-// were measured and cost the import more than the pass: storing each value through round(?, 4) in the insert
-// itself, and asking SQLite on the reading thread whether the trigger would change each value.
-DbError PutTriggersBack(sqlite3* db, const QList<TriggerAside>& aside, qint64 lastRowid)
+// costs about a quarter of a second for a million rows, so it is left out for a field of settled: a column the file
+// fed with values none of which the trigger would change (ImportRowConverter). Storing each value through
+// round(?, 4) in the insert itself, and asking SQLite on the reading thread whether the trigger would change each
+// value, were measured and cost more than the pass.
+DbError PutTriggersBack(sqlite3* db, const QList<TriggerAside>& aside, qint64 lastRowid, const QStringList& settled)
 {
     for (const TriggerAside& trigger : aside) {
-        StatementPtr catchUp;
-        if (DbError error = SqliteStatement::Prepare(db, trigger.catchUp, &catchUp); !error.ok())
-            return error;
-        if (DbError error = SqliteStatement::Step(db, catchUp.get(), {lastRowid}, [](sqlite3_stmt*) {}); !error.ok())
-            return error;
+        if (trigger.field.isEmpty() || !settled.contains(trigger.field, Qt::CaseInsensitive)) {
+            StatementPtr catchUp;
+            if (DbError error = SqliteStatement::Prepare(db, trigger.catchUp, &catchUp); !error.ok())
+                return error;
+            if (DbError error = SqliteStatement::Step(db, catchUp.get(), {lastRowid}, [](sqlite3_stmt*) {});
+                !error.ok())
+                return error;
+        }
         if (const int rc = sqlite3_exec(db, trigger.definition.toUtf8().constData(), nullptr, nullptr, nullptr);
             rc != SQLITE_OK)
             return SqliteError(db, rc);
@@ -359,6 +365,7 @@ Result<ImportSummary> DelimitedImport::Run(Category& category, const ImportSetti
     }
 
     ImportSummary summary;
+    bool unsettled = false; // some value may be one a trigger set aside would change
     {
         ImportRowInserter inserter;
         if (DbError error = inserter.Prepare(db->handle(), category.DBName(), stamps, now, targets); !error.ok())
@@ -381,6 +388,7 @@ Result<ImportSummary> DelimitedImport::Run(Category& category, const ImportSetti
                     if (const ImportCell& cell = chunk->rows[size_t(r)].cells.at(t);
                         cell.kind == ImportCell::Kind::Text)
                         AddPeopleNames(QString::fromUtf8(cell.text), category.ID());
+            unsettled = unsettled || chunk->unsettled;
             qint64 failedLine = 0;
             if (DbError error = inserter.Store(chunk->rows, chunk->count, &failedLine); !error.ok()) {
                 if (error.number != DbErrorNumber::Cancelled)
@@ -404,7 +412,11 @@ Result<ImportSummary> DelimitedImport::Run(Category& category, const ImportSetti
         if (const DbError error = rows.error(); !error.ok())
             return FileError(settings.path, error.message);
     }
-    if (DbError error = PutTriggersBack(db->handle(), triggers, lastRowid); !error.ok())
+    QStringList settled;
+    if (!unsettled)
+        for (const ImportTarget& target : targets)
+            settled << target.name;
+    if (DbError error = PutTriggersBack(db->handle(), triggers, lastRowid, settled); !error.ok())
         return error;
     if (DbError error = CreateIndexes(db->handle(), indexes); !error.ok())
         return error;

@@ -6,6 +6,7 @@
 #include "platform/RtfPlainText.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace
@@ -26,6 +27,18 @@ bool IsNumber(FieldType type)
     return type == FieldType::Integer || type == FieldType::Long || type == FieldType::Double ||
            type == FieldType::Currency;
 }
+
+// Whether a plain decimal (as ImportConversion::PlainDecimal reads it) is one SQLite reads into the very number the
+// general conversion and the table's round(x, 4) make of it: up to 11 digits before the point and 4 after. (From 13
+// digits before the point with decimals, SQLite's reading and its rounding differ in the last bit.)
+bool KeepsCurrencyRounding(QStringView text)
+{
+    constexpr qsizetype MostWholeDigits = 11;
+    constexpr qsizetype MostDecimals = 4;
+    const qsizetype point = text.indexOf(u'.');
+    const qsizetype whole = (point >= 0 ? point : text.size()) - (text.startsWith(u'-') ? 1 : 0);
+    return whole <= MostWholeDigits && (point < 0 || text.size() - point - 1 <= MostDecimals);
+}
 } // namespace
 
 ImportRowConverter::ImportRowConverter(QList<ImportTarget> targets, QList<int> targetOfField)
@@ -41,12 +54,22 @@ void ImportRowConverter::Encode(QByteArray* buffer, QStringView text)
     buffer->resize(end - buffer->constData());
 }
 
+bool ImportRowConverter::Settled(const ImportTarget& target, const QVariant& value)
+{
+    if (target.field.type != FieldType::Currency || value.isNull())
+        return true;
+    const double number = value.toDouble();
+    constexpr double LargestWhole = 1e13;
+    return std::trunc(number) == number && std::fabs(number) <= LargestWhole;
+}
+
 void ImportRowConverter::Convert(const QStringList& fields, qint64 line, ImportRow* row, QList<ImportRefusal>* refusals)
 {
     row->line = line;
     row->cells.resize(m_targets.size());
     for (ImportCell& cell : row->cells)
         cell.kind = ImportCell::Kind::Default;
+    row->unsettled = false;
     const qsizetype used = std::min(fields.size(), qsizetype(m_targetOfField.size()));
     for (qsizetype f = 0; f < used; ++f) {
         const int t = m_targetOfField.at(f);
@@ -71,6 +94,11 @@ void ImportRowConverter::Convert(const QStringList& fields, qint64 line, ImportR
         } else {
             const std::optional<double> number =
                 IsNumber(target.field.type) ? ImportConversion::PlainDecimal(text) : std::nullopt;
+            if (number && target.field.type == FieldType::Currency && KeepsCurrencyRounding(text)) {
+                Encode(&cell.text, text); // the column's NUMERIC affinity makes the number of it
+                cell.kind = ImportCell::Kind::Text;
+                continue;
+            }
             Result<QVariant> stored = FieldValue::ToStorage(target.field, number ? QVariant(*number) : QVariant(text));
             if (!stored) {
                 refusals->append({line, target.name, text});
@@ -79,5 +107,11 @@ void ImportRowConverter::Convert(const QStringList& fields, qint64 line, ImportR
             cell.value = std::move(*stored);
             cell.kind = ImportCell::Kind::Value;
         }
+    }
+    for (qsizetype t = 0; t < row->cells.size() && !row->unsettled; ++t) {
+        const ImportCell& cell = row->cells.at(t);
+        if (cell.kind != ImportCell::Kind::Text)
+            row->unsettled = !Settled(m_targets.at(t),
+                                      cell.kind == ImportCell::Kind::Value ? cell.value : m_targets.at(t).defaultValue);
     }
 }

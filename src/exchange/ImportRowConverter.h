@@ -28,12 +28,19 @@ struct ImportCell {
 struct ImportRow {
     qint64 line = 0; // where the record begins in the file, from 1
     QList<ImportCell> cells;
+    bool unsettled = false; // holds a value the table's own rules (its triggers) may still change
 };
 
 // Turns a file's records into the values the columns store: text cut to the column's size, memos as the editor
 // stores them, dates and numbers as the catalog keeps them. A value that does not convert is refused: its column
 // keeps what it has (its default, or an earlier field's value for a column assigned twice). Touches no database,
 // so it may run on a thread of its own.
+//
+// A Currency column keeps four decimal places by a trigger of its table (SQLite's round), which a bulk insert sets
+// aside and applies to all its rows at the end. That pass is needed only for rows marked unsettled: a plain decimal
+// of at most 11 digits before the point and 4 after is bound as its text, which SQLite reads into the very number
+// the general conversion and the trigger make of it, and which its round gives back unchanged (tested); so is a
+// whole number; check boxes only ever get 0 or -1.
 class ImportRowConverter
 {
 public:
@@ -47,6 +54,7 @@ public:
 
 private:
     void Encode(QByteArray* buffer, QStringView text);
+    static bool Settled(const ImportTarget& target, const QVariant& value);
 
     QList<ImportTarget> m_targets;
     QList<int> m_targetOfField;

@@ -47,6 +47,7 @@ void ImportRowReader::Recycle(ImportChunk* chunk)
 {
     chunk->count = 0;
     chunk->refusals.clear();
+    chunk->unsettled = false;
     {
         const std::lock_guard lock(m_mutex);
         m_free.push_back(chunk);
@@ -91,8 +92,11 @@ void ImportRowReader::Read(QIODevice& device, DelimitedFormat format, TextEncodi
         ImportChunk* chunk = TakeFree();
         if (!chunk)
             return; // the caller stopped
-        while (chunk->count < ImportChunk::Capacity && (more = reader.ReadRecord(&fields)))
-            m_converter.Convert(fields, reader.RecordLine(), &chunk->rows[size_t(chunk->count++)], &chunk->refusals);
+        while (chunk->count < ImportChunk::Capacity && (more = reader.ReadRecord(&fields))) {
+            ImportRow& row = chunk->rows[size_t(chunk->count++)];
+            m_converter.Convert(fields, reader.RecordLine(), &row, &chunk->refusals);
+            chunk->unsettled = chunk->unsettled || row.unsettled;
+        }
         chunk->bytesRead = reader.BytesRead();
         if (chunk->count > 0)
             Publish(chunk);

@@ -15,6 +15,7 @@ struct ImportChunk {
     std::vector<ImportRow> rows = std::vector<ImportRow>(Capacity); // the first count of them hold records
     qsizetype count = 0;
     QList<ImportRefusal> refusals; // of these records, in file order
+    bool unsettled = false;        // some of the rows are (ImportRow::unsettled)
     qint64 bytesRead = 0;          // of the file, up to the end of the last record
 };
 

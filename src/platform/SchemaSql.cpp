@@ -219,7 +219,8 @@ QList<InsertTrigger> InsertTriggers(const QString& table, const QList<FieldDef>&
         if (TriggerRule(field, QString(), &when, &value))
             triggers.append({TriggerBase(table, field) + QLatin1String("insert"),
                              QStringLiteral("UPDATE %1 SET %2 = %3 WHERE rowid > ?1 AND %4")
-                                 .arg(Q(table), Q(field.name), value, when)});
+                                 .arg(Q(table), Q(field.name), value, when),
+                             field.name});
     }
     return triggers;
 }

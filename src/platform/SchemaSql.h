@@ -24,6 +24,7 @@ QStringList CreateTriggers(const QString& table, const QList<FieldDef>& fields);
 struct InsertTrigger {
     QString name;
     QString catchUp;
+    QString field; // whose values the trigger settles; empty for a trigger that does other work
 };
 QList<InsertTrigger> InsertTriggers(const QString& table, const QList<FieldDef>& fields);
 

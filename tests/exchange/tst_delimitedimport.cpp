@@ -2,10 +2,13 @@
 
 #include "exchange/DelimitedExport.h"
 #include "exchange/DelimitedImport.h"
+#include "model/clsColumn.h"
+#include "platform/FieldValue.h"
 #include "platform/RtfPlainText.h"
 #include "platform/RtfReader.h"
 #include "platform/SqliteStatement.h"
 
+#include <QRandomGenerator>
 #include <QtTest>
 
 // Importing delimited text into the Books category and exporting it again, checked on what reaches the
@@ -136,6 +139,69 @@ private Q_SLOTS:
         QCOMPARE(Raw("PRAGMA integrity_check"), QStringLiteral("ok"));
         Raw("INSERT INTO " + table + " (Title, Price, Read) VALUES ('C', 2.50004, 5)"); // the triggers at work
         QCOMPARE(Raw("SELECT Price || '/' || Read FROM " + table + " WHERE Title = 'C'"), QStringLiteral("2.5/-1"));
+    }
+
+    // Currency values are kept to four decimal places by SQLite's round, through a trigger that a large import sets
+    // aside. Whichever way each value takes there (most are bound as their text; the rest are converted and the
+    // trigger's pass runs at the end), every line must store what the ordinary way stores: the converted value with
+    // the trigger at work. Long numbers, where SQLite's reading and its rounding differ in the last bit, at the end
+    // of the file or not at all; values beyond the Currency range are refused both ways.
+    void currencyValuesAreStoredAsTheOrdinaryWayStoresThem_data()
+    {
+        QTest::addColumn<int>("mostDigits");
+        QTest::newRow("up to 13 digits") << 13;
+        QTest::newRow("up to 16 digits") << 16;
+    }
+    void currencyValuesAreStoredAsTheOrdinaryWayStoresThem()
+    {
+        QFETCH(int, mostDigits);
+        QByteArrayList texts{"0",
+                             "-0",
+                             "12",
+                             "12.5",
+                             "007.10",
+                             "0.0001",
+                             "-0.00005",
+                             "2.50005",
+                             "99999999999.9999",
+                             "-12345678901.0123",
+                             "123456789012",
+                             "1234567890123.5"};
+        QRandomGenerator random{quint32(mostDigits)};
+        for (int i = 0; i < 3000; ++i) {
+            const int digits = 1 + int(random.bounded(mostDigits));
+            QByteArray number = random.bounded(3) == 0 ? "-" : "";
+            for (int d = 0; d < digits; ++d)
+                number += char('0' + random.bounded(10));
+            if (const int decimals = int(random.bounded(std::min(digits, 5))); decimals > 0)
+                number.insert(number.size() - decimals, '.');
+            texts << number;
+        }
+        QByteArray bytes;
+        for (const QByteArray& text : texts)
+            bytes += text + ',' + text + "\r\n";
+        QVERIFY(Import(WriteFile("a.csv", bytes), {"Title", "Price"}));
+        // The same values the ordinary way, one row each after the imported ones.
+        const QString table = m_fx->books->DBName();
+        Database& db = m_fx->db();
+        const clsColumn* price = m_fx->books->Columns().Item(QStringLiteral("Price"));
+        QVERIFY(price);
+        QVERIFY(db.BeginTrans().ok());
+        StatementPtr insert;
+        QVERIFY(SqliteStatement::Prepare(db.handle(), "INSERT INTO " + table + " (Title, Price) VALUES (?, ?)", &insert)
+                    .ok());
+        for (const QByteArray& text : texts)
+            QVERIFY(
+                SqliteStatement::Step(db.handle(), insert.get(),
+                                      {QString::fromLatin1(text),
+                                       FieldValue::ToStorage(price->Field(), QString::fromLatin1(text)).valueOr({})},
+                                      [](sqlite3_stmt*) {})
+                    .ok());
+        QVERIFY(db.CommitTrans().ok());
+        const QString lines = QString::number(texts.size());
+        QCOMPARE(Raw("SELECT count(*) FROM " + table + " AS a JOIN " + table + " AS b ON b.ID = a.ID + " + lines +
+                     " WHERE a.Title = b.Title AND a.Price IS b.Price AND typeof(a.Price) = typeof(b.Price)"),
+                 lines);
     }
 
     void refusedValuesAreReportedAndTheRestOfTheLineKept()
