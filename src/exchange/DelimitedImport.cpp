@@ -1,6 +1,6 @@
 #include "exchange/DelimitedImport.h"
 
-#include "exchange/ImportRowInserter.h"
+#include "exchange/ImportRowFeed.h"
 #include "exchange/ImportRowReader.h"
 
 #include "app/General.h"
@@ -17,6 +17,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include <algorithm>
 
@@ -365,19 +366,41 @@ Result<ImportSummary> DelimitedImport::Run(Category& category, const ImportSetti
     }
 
     ImportSummary summary;
-    bool unsettled = false; // some value may be one a trigger set aside would change
+    bool unsettled = false;  // some value may be one a trigger set aside would change
+    QStringList peopleNames; // each once, in file order: added when the rows are in
     {
-        ImportRowInserter inserter;
-        if (DbError error = inserter.Prepare(db->handle(), category.DBName(), stamps, now, targets); !error.ok())
-            return error;
         QList<qsizetype> people;
         for (qsizetype t = 0; t < targets.size(); ++t)
             if (targets.at(t).people)
                 people << t;
+        QSet<QString> seen;
         // The file is read and converted on another thread while this one stores what was read before.
         ImportRowReader rows(file, settings.format, settings.encoding, settings.header,
                              ImportRowConverter(targets, targetOfField));
-        while (ImportChunk* chunk = rows.Next()) {
+        ImportChunk* chunk = nullptr;
+        qsizetype next = 0;
+        const auto source = [&](DbError* stop) -> const ImportRow* {
+            if (chunk && next < chunk->count)
+                return &chunk->rows[size_t(next++)];
+            if (chunk) { // SQLite has stored its last row
+                const qint64 before = summary.items;
+                const qint64 bytesRead = chunk->bytesRead;
+                summary.items += chunk->count;
+                rows.Recycle(chunk);
+                chunk = nullptr;
+                if (summary.items / RecordsPerStep != before / RecordsPerStep) {
+                    Q_EMIT Progress(bytesRead, total);
+                    Ui().ProcessEvents();
+                    if (m_cancel || Ui().CancelRequested()) {
+                        *stop = {DbErrorNumber::Cancelled,
+                                 QStringLiteral("The import was cancelled; nothing was imported.")};
+                        return nullptr;
+                    }
+                }
+            }
+            chunk = rows.Next();
+            if (!chunk)
+                return nullptr;
             for (const ImportRefusal& refusal : std::as_const(chunk->refusals)) {
                 if (summary.refusals.size() < ImportSummary::MaxListedRefusals)
                     summary.refusals.append(refusal);
@@ -386,32 +409,32 @@ Result<ImportSummary> DelimitedImport::Run(Category& category, const ImportSetti
             for (qsizetype r = 0; r < chunk->count; ++r)
                 for (const qsizetype t : std::as_const(people))
                     if (const ImportCell& cell = chunk->rows[size_t(r)].cells.at(t);
-                        cell.kind == ImportCell::Kind::Text)
-                        AddPeopleNames(QString::fromUtf8(cell.text), category.ID());
+                        cell.kind == ImportCell::Kind::Text) {
+                        const QString names = QString::fromUtf8(cell.text);
+                        if (!seen.contains(names)) {
+                            seen.insert(names);
+                            peopleNames << names;
+                        }
+                    }
             unsettled = unsettled || chunk->unsettled;
-            qint64 failedLine = 0;
-            if (DbError error = inserter.Store(chunk->rows, chunk->count, &failedLine); !error.ok()) {
-                if (error.number != DbErrorNumber::Cancelled)
-                    error.message = QStringLiteral("Line %1 could not be imported, so nothing was: %2")
-                                        .arg(failedLine)
-                                        .arg(error.message);
-                return error; // the transaction takes every item of this run back
-            }
-            const qint64 before = summary.items;
-            const qint64 bytesRead = chunk->bytesRead;
-            summary.items += chunk->count;
-            rows.Recycle(chunk);
-            if (summary.items / RecordsPerStep != before / RecordsPerStep) {
-                Q_EMIT Progress(bytesRead, total);
-                Ui().ProcessEvents();
-                if (m_cancel || Ui().CancelRequested())
-                    return DbError{DbErrorNumber::Cancelled,
-                                   QStringLiteral("The import was cancelled; nothing was imported.")};
-            }
+            next = 0;
+            return &chunk->rows[size_t(next++)];
+        };
+        qint64 failedLine = 0;
+        if (DbError error =
+                ImportRowFeed::Store(db->handle(), category.DBName(), stamps, now, targets, source, &failedLine);
+            !error.ok()) {
+            if (error.number != DbErrorNumber::Cancelled)
+                error.message = QStringLiteral("Line %1 could not be imported, so nothing was: %2")
+                                    .arg(failedLine)
+                                    .arg(error.message);
+            return error; // the transaction takes every item of this run back
         }
         if (const DbError error = rows.error(); !error.ok())
             return FileError(settings.path, error.message);
     }
+    for (const QString& names : std::as_const(peopleNames))
+        AddPeopleNames(names, category.ID());
     QStringList settled;
     if (!unsettled)
         for (const ImportTarget& target : targets)

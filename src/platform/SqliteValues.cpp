@@ -7,39 +7,89 @@
 namespace SqliteValues
 {
 
-int Bind(sqlite3_stmt* stmt, int position, const QVariant& value)
+namespace
+{
+// A value as SQLite keeps it: what both binding and giving a result start from.
+struct Stored {
+    enum class Kind { Null, Integer, Real, Blob, Text } kind = Kind::Null;
+    qint64 integer = 0;
+    double real = 0;
+    QByteArray bytes; // Blob, or Text in UTF-8
+};
+
+Stored ToStored(const QVariant& value)
 {
     if (!value.isValid() || value.isNull())
-        return sqlite3_bind_null(stmt, position);
+        return {};
     switch (value.typeId()) {
     case QMetaType::Bool:
-        return sqlite3_bind_int64(stmt, position, value.toBool() ? -1 : 0);
+        return {Stored::Kind::Integer, value.toBool() ? -1 : 0, 0, {}};
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::LongLong:
     case QMetaType::ULongLong:
     case QMetaType::Short:
     case QMetaType::UShort:
-        return sqlite3_bind_int64(stmt, position, value.toLongLong());
+        return {Stored::Kind::Integer, value.toLongLong(), 0, {}};
     case QMetaType::Double:
     case QMetaType::Float:
-        return sqlite3_bind_double(stmt, position, value.toDouble());
-    case QMetaType::QByteArray: {
-        const QByteArray bytes = value.toByteArray();
-        if (bytes.isEmpty())
+        return {Stored::Kind::Real, 0, value.toDouble(), {}};
+    case QMetaType::QByteArray:
+        return {Stored::Kind::Blob, 0, 0, value.toByteArray()};
+    case QMetaType::QDateTime:
+        return {Stored::Kind::Text, 0, 0, JetDate::ToStorage(value.toDateTime()).toUtf8()};
+    default:
+        return {Stored::Kind::Text, 0, 0, value.toString().toUtf8()};
+    }
+}
+} // namespace
+
+int Bind(sqlite3_stmt* stmt, int position, const QVariant& value)
+{
+    const Stored stored = ToStored(value);
+    switch (stored.kind) {
+    case Stored::Kind::Null:
+        return sqlite3_bind_null(stmt, position);
+    case Stored::Kind::Integer:
+        return sqlite3_bind_int64(stmt, position, stored.integer);
+    case Stored::Kind::Real:
+        return sqlite3_bind_double(stmt, position, stored.real);
+    case Stored::Kind::Blob:
+        if (stored.bytes.isEmpty())
             return sqlite3_bind_zeroblob(stmt, position, 0);
-        return sqlite3_bind_blob64(stmt, position, bytes.constData(), sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT);
+        return sqlite3_bind_blob64(stmt, position, stored.bytes.constData(), sqlite3_uint64(stored.bytes.size()),
+                                   SQLITE_TRANSIENT);
+    case Stored::Kind::Text:
+        return sqlite3_bind_text64(stmt, position, stored.bytes.constData(), sqlite3_uint64(stored.bytes.size()),
+                                   SQLITE_TRANSIENT, SQLITE_UTF8);
     }
-    case QMetaType::QDateTime: {
-        const QByteArray text = JetDate::ToStorage(value.toDateTime()).toUtf8();
-        return sqlite3_bind_text64(stmt, position, text.constData(), sqlite3_uint64(text.size()), SQLITE_TRANSIENT,
-                                   SQLITE_UTF8);
-    }
-    default: {
-        const QByteArray text = value.toString().toUtf8();
-        return sqlite3_bind_text64(stmt, position, text.constData(), sqlite3_uint64(text.size()), SQLITE_TRANSIENT,
-                                   SQLITE_UTF8);
-    }
+    return SQLITE_MISUSE;
+}
+
+void Result(sqlite3_context* context, const QVariant& value)
+{
+    const Stored stored = ToStored(value);
+    switch (stored.kind) {
+    case Stored::Kind::Null:
+        sqlite3_result_null(context);
+        break;
+    case Stored::Kind::Integer:
+        sqlite3_result_int64(context, stored.integer);
+        break;
+    case Stored::Kind::Real:
+        sqlite3_result_double(context, stored.real);
+        break;
+    case Stored::Kind::Blob:
+        if (stored.bytes.isEmpty())
+            sqlite3_result_zeroblob(context, 0);
+        else
+            sqlite3_result_blob64(context, stored.bytes.constData(), sqlite3_uint64(stored.bytes.size()),
+                                  SQLITE_TRANSIENT);
+        break;
+    case Stored::Kind::Text:
+        sqlite3_result_text64(context, stored.bytes.constData(), sqlite3_uint64(stored.bytes.size()), SQLITE_TRANSIENT,
+                              SQLITE_UTF8);
+        break;
     }
 }
 
