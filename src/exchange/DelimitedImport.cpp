@@ -185,8 +185,8 @@ Result<QList<TriggerAside>> SetTriggersAside(sqlite3* db, const TableDef& table)
 }
 
 // Does to the rows after lastRowid what the triggers would have done to each, and puts the triggers back. A pass
-// costs about a quarter of a second for a million rows, so it is left out for a field of settled: a column the file
-// fed with values none of which the trigger would change (ImportRowConverter). Storing each value through
+// costs about a quarter of a second for a million rows, so it is left out for the fields in settled: columns the
+// file fed with values none of which the trigger would change (ImportRowConverter). Storing each value through
 // round(?, 4) in the insert itself, and asking SQLite on the reading thread whether the trigger would change each
 // value, were measured and cost more than the pass.
 DbError PutTriggersBack(sqlite3* db, const QList<TriggerAside>& aside, qint64 lastRowid, const QStringList& settled)

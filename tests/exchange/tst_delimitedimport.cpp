@@ -243,8 +243,8 @@ private Q_SLOTS:
         QCOMPARE(Count("[Title] IS NOT NULL"), 130);
     }
 
-    // A file of several thousand records goes in by parts, many rows per statement: every item must get the values of
-    // its own line, in the order of the file, and every refusal its own line.
+    // A file of several thousand records goes in by chunks, read on another thread and stored by one statement: every
+    // item must get the values of its own line, in the order of the file, and every refusal its own line.
     void manyRecordsKeepTheirOwnValuesAndLines()
     {
         QByteArray bytes = "Title,Year,Notes\r\n";
@@ -300,7 +300,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("failingLine"); // 0: none
         QTest::newRow("cancelled") << true << 0;
         QTest::newRow("failed on the last line") << false << 5001;
-        QTest::newRow("failed amid many rows stored at once") << false << 1500;
+        QTest::newRow("failed amid the rows of a chunk") << false << 1500;
     }
     void cancelOrFailureImportsNothing()
     {
