@@ -379,28 +379,26 @@ Result<ImportSummary> DelimitedImport::Run(Category& category, const ImportSetti
                              ImportRowConverter(targets, targetOfField));
         ImportChunk* chunk = nullptr;
         qsizetype next = 0;
-        const auto source = [&](DbError* stop) -> const ImportRow* {
+        bool more = true;    // the file has records not yet given
+        qint64 storedTo = 0; // bytes of the file whose records are stored
+        // Gives the rows in file order, and ends a run of the insert where a progress step is complete.
+        const auto source = [&]() -> const ImportRow* {
             if (chunk && next < chunk->count)
                 return &chunk->rows[size_t(next++)];
             if (chunk) { // SQLite has stored its last row
                 const qint64 before = summary.items;
-                const qint64 bytesRead = chunk->bytesRead;
                 summary.items += chunk->count;
+                storedTo = chunk->bytesRead;
                 rows.Recycle(chunk);
                 chunk = nullptr;
-                if (summary.items / RecordsPerStep != before / RecordsPerStep) {
-                    Q_EMIT Progress(bytesRead, total);
-                    Ui().ProcessEvents();
-                    if (m_cancel || Ui().CancelRequested()) {
-                        *stop = {DbErrorNumber::Cancelled,
-                                 QStringLiteral("The import was cancelled; nothing was imported.")};
-                        return nullptr;
-                    }
-                }
+                if (summary.items / RecordsPerStep != before / RecordsPerStep)
+                    return nullptr;
             }
             chunk = rows.Next();
-            if (!chunk)
+            if (!chunk) {
+                more = false;
                 return nullptr;
+            }
             for (const ImportRefusal& refusal : std::as_const(chunk->refusals)) {
                 if (summary.refusals.size() < ImportSummary::MaxListedRefusals)
                     summary.refusals.append(refusal);
@@ -420,15 +418,24 @@ Result<ImportSummary> DelimitedImport::Run(Category& category, const ImportSetti
             next = 0;
             return &chunk->rows[size_t(next++)];
         };
-        qint64 failedLine = 0;
-        if (DbError error =
-                ImportRowFeed::Store(db->handle(), category.DBName(), stamps, now, targets, source, &failedLine);
-            !error.ok()) {
-            if (error.number != DbErrorNumber::Cancelled)
-                error.message = QStringLiteral("Line %1 could not be imported, so nothing was: %2")
-                                    .arg(failedLine)
-                                    .arg(error.message);
-            return error; // the transaction takes every item of this run back
+        ImportRowFeed feed(db->handle(), category.DBName(), stamps, now, targets, source);
+        if (!feed.error().ok())
+            return feed.error();
+        while (more) {
+            qint64 failedLine = 0;
+            if (DbError error = feed.StoreRun(&failedLine); !error.ok()) {
+                if (error.number != DbErrorNumber::Cancelled)
+                    error.message = QStringLiteral("Line %1 could not be imported, so nothing was: %2")
+                                        .arg(failedLine)
+                                        .arg(error.message);
+                return error; // the transaction takes every item of this run back
+            }
+            // Between two runs no statement is running: the window may handle its events.
+            Q_EMIT Progress(storedTo, total);
+            Ui().ProcessEvents();
+            if (m_cancel || Ui().CancelRequested())
+                return DbError{DbErrorNumber::Cancelled,
+                               QStringLiteral("The import was cancelled; nothing was imported.")};
         }
         if (const DbError error = rows.error(); !error.ok())
             return FileError(settings.path, error.message);

@@ -10,12 +10,7 @@ namespace
 // ("eponymous"), so it needs no CREATE statement, and the module is registered for one insert only.
 constexpr const char* ModuleName = "kst_import_rows";
 
-struct Feed {
-    const QList<ImportTarget>& targets;
-    const ImportRowFeed::Source& source;
-    DbError stop;
-    qint64 line = 0; // of the row SQLite is storing
-};
+using Feed = ImportRowFeed::Feed;
 
 struct FeedTable {
     sqlite3_vtab base{};
@@ -74,17 +69,10 @@ int Close(sqlite3_vtab_cursor* cursor)
 int Next(sqlite3_vtab_cursor* base)
 {
     auto* cursor = reinterpret_cast<FeedCursor*>(base);
-    Feed& feed = *cursor->feed;
-    cursor->row = feed.source(&feed.stop);
-    if (!feed.stop.ok()) {
-        cursor->row = nullptr;
-        sqlite3_free(base->pVtab->zErrMsg);
-        base->pVtab->zErrMsg = sqlite3_mprintf("%s", feed.stop.message.toUtf8().constData());
-        return SQLITE_ERROR;
-    }
+    cursor->row = cursor->feed->source();
     if (cursor->row) {
         ++cursor->rowid;
-        feed.line = cursor->row->line;
+        cursor->feed->line = cursor->row->line;
     }
     return SQLITE_OK;
 }
@@ -146,37 +134,16 @@ const sqlite3_module Module = [] {
     return module;
 }();
 
-// The module registered while it lives, pointing at the feed.
-class Registration
-{
-public:
-    Registration(sqlite3* db, Feed* feed)
-        : m_db(db), m_rc(sqlite3_create_module_v2(db, ModuleName, &Module, feed, nullptr))
-    {
-    }
-    ~Registration()
-    {
-        // Dropping the module drops its table; it fails only for a name never registered, which is no harm.
-        static_cast<void>(sqlite3_create_module_v2(m_db, ModuleName, nullptr, nullptr, nullptr));
-    }
-    Registration(const Registration&) = delete;
-    Registration& operator=(const Registration&) = delete;
-    int rc() const { return m_rc; }
-
-private:
-    sqlite3* m_db;
-    int m_rc;
-};
 } // namespace
 
-DbError ImportRowFeed::Store(sqlite3* db, const QString& table, const QStringList& stampNames,
-                             const QVariantList& stampValues, const QList<ImportTarget>& targets, const Source& source,
-                             qint64* failedLine)
+ImportRowFeed::ImportRowFeed(sqlite3* db, const QString& table, const QStringList& stampNames,
+                             const QVariantList& stampValues, const QList<ImportTarget>& targets, Source source)
+    : m_db(db), m_feed{targets, std::move(source), 0}
 {
-    Feed feed{targets, source, {}, 0};
-    const Registration registration(db, &feed);
-    if (registration.rc() != SQLITE_OK)
-        return SqliteError(db, registration.rc());
+    if (const int rc = sqlite3_create_module_v2(db, ModuleName, &Module, &m_feed, nullptr); rc != SQLITE_OK) {
+        m_error = SqliteError(db, rc);
+        return;
+    }
     QStringList names = stampNames;
     QStringList values;
     for (qsizetype i = 0; i < stampNames.size(); ++i)
@@ -192,13 +159,31 @@ DbError ImportRowFeed::Store(sqlite3* db, const QString& table, const QStringLis
     const QString sql = QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4")
                             .arg(JetSql::QuoteIdentifier(table), names.join(QLatin1Char(',')),
                                  values.join(QLatin1Char(',')), QLatin1String(ModuleName));
-    StatementPtr insert;
-    if (DbError error = SqliteStatement::Prepare(db, sql, &insert); !error.ok())
-        return error;
-    DbError error = SqliteStatement::Step(db, insert.get(), stampValues, [](sqlite3_stmt*) {});
-    if (!feed.stop.ok())
-        return feed.stop;
-    if (!error.ok())
-        *failedLine = feed.line;
+    if (m_error = SqliteStatement::Prepare(db, sql, &m_insert); !m_error.ok())
+        return;
+    // The stamps stay bound from run to run.
+    if (const int rc = SqliteValues::BindAll(m_insert.get(), stampValues); rc != SQLITE_OK)
+        m_error = SqliteError(db, rc);
+}
+
+ImportRowFeed::~ImportRowFeed()
+{
+    m_insert.reset();
+    // Dropping the module drops its table; it cannot fail for a name registered.
+    static_cast<void>(sqlite3_create_module_v2(m_db, ModuleName, nullptr, nullptr, nullptr));
+}
+
+DbError ImportRowFeed::StoreRun(qint64* failedLine)
+{
+    if (!m_error.ok())
+        return m_error;
+    const int rc = sqlite3_step(m_insert.get());
+    if (rc == SQLITE_DONE) {
+        sqlite3_reset(m_insert.get());
+        return {};
+    }
+    const DbError error = SqliteError(m_db, rc);
+    sqlite3_reset(m_insert.get());
+    *failedLine = m_feed.line;
     return error;
 }

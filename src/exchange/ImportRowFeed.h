@@ -1,6 +1,7 @@
 #pragma once
 #include "exchange/ImportRowConverter.h"
 #include "platform/DbError.h"
+#include "platform/SqliteHandles.h"
 
 #include <QStringList>
 #include <QVariantList>
@@ -9,20 +10,39 @@
 
 #include <sqlite3.h>
 
-// Stores an import's converted rows with one INSERT ... SELECT that reads them from a virtual table: SQLite then
-// stores a million rows in a single statement, with no values bound and no statement run again per row. The rows
-// come from a source function that SQLite calls as it goes (on the calling thread), so the caller reports progress
-// and takes a Cancel click there.
+// Stores an import's converted rows with an INSERT ... SELECT that reads them from a virtual table: SQLite then
+// stores thousands of rows in a single statement, with no values bound and no statement run per row. The rows come
+// from a source function that SQLite calls as it goes (on the calling thread). The source ends a run by giving no
+// row, and the next run goes on from there, so that the caller reports progress, handles events and takes a
+// Cancel click between statements, never inside one.
 class ImportRowFeed
 {
 public:
-    // The next row to store, or nullptr after the last one. To stop the insert the source sets *stop (its message
-    // becomes the insert's error) and returns nullptr. A row it gives must stay unchanged until the next call.
-    using Source = std::function<const ImportRow*(DbError* stop)>;
+    // The next row to store, or nullptr to end the run. A row it gives must stay unchanged until the next call.
+    using Source = std::function<const ImportRow*()>;
 
-    // Inserts every row source gives into table: stampNames (quoted) get stampValues in every row, then one column
-    // per target. Errors: the source's stop; SQLite's refusal of a row, *failedLine then being that row's line.
-    static DbError Store(sqlite3* db, const QString& table, const QStringList& stampNames,
-                         const QVariantList& stampValues, const QList<ImportTarget>& targets, const Source& source,
-                         qint64* failedLine);
+    // Inserts into table: stampNames (quoted) get stampValues in every row, then one column per target.
+    ImportRowFeed(sqlite3* db, const QString& table, const QStringList& stampNames, const QVariantList& stampValues,
+                  const QList<ImportTarget>& targets, Source source);
+    ~ImportRowFeed();
+    ImportRowFeed(const ImportRowFeed&) = delete;
+    ImportRowFeed& operator=(const ImportRowFeed&) = delete;
+
+    // What setting up the insert met: SQLite refusing the virtual table or the statement.
+    DbError error() const { return m_error; }
+    // One run: stores the rows the source gives until it gives nullptr. Errors: SQLite's refusal of a row,
+    // *failedLine then being that row's line.
+    DbError StoreRun(qint64* failedLine);
+
+    struct Feed {
+        QList<ImportTarget> targets;
+        Source source;
+        qint64 line = 0; // of the row SQLite is storing
+    };
+
+private:
+    sqlite3* m_db;
+    Feed m_feed;
+    DbError m_error;
+    StatementPtr m_insert;
 };
