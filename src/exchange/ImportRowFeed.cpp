@@ -7,7 +7,7 @@
 namespace
 {
 // The table's name in SQL. A virtual table without a create method exists by its module's name alone
-// ("eponymous"), so it needs no CREATE statement, and the module is registered for one insert only.
+// ("eponymous"), so it needs no CREATE statement; the module is registered only while one feed lives.
 constexpr const char* ModuleName = "kst_import_rows";
 
 using Feed = ImportRowFeed::Feed;

@@ -34,6 +34,7 @@ public:
     // *failedLine then being that row's line.
     DbError StoreRun(qint64* failedLine);
 
+    // What the virtual table reads: the columns, the rows, and the line of the row being stored.
     struct Feed {
         QList<ImportTarget> targets;
         Source source;
