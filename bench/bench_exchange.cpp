@@ -1,11 +1,13 @@
 // Delimited text import and export of 1,000,000 items against the stock sqlite3 tool, in the same run on the
 // same machine: the import of a six-field CSV file into a category of five columns (Title and Author indexed)
 // against ".import" of the same file into a plain table, and the export of those items against
-// "sqlite3 -csv". Prints the times, the ratios and the peak memory before and after each run.
+// "sqlite3 -csv". Each is measured in rounds that alternate the two sides, so that a passing slowdown of the machine
+// falls on both; prints every round's times, the peak memory, and the median ratio of the rounds.
 //
-// bench_exchange [--without-search-index] [FOLDER]
-//   (a temporary folder unless given; the sqlite3 tool must be on the PATH). --without-search-index removes the
-//   category's quick-search index before the import, so that the figures show the import's own cost apart.
+// bench_exchange [--without-search-index] [--rounds N] [FOLDER]
+//   (3 rounds unless given; a temporary folder unless given; the sqlite3 tool must be on the PATH).
+//   --without-search-index removes the category's quick-search index before the import, so that the figures show
+//   the import's own cost apart.
 #include "BenchCatalog.h"
 #include "app/clsCatalog.h"
 #include "exchange/DelimitedExport.h"
@@ -23,6 +25,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 
 using namespace BenchCatalog;
@@ -90,15 +93,95 @@ Times RunSqlite3(const QStringList& arguments, const QString& outFile = QString(
     return {timer.elapsed(), CpuMs(RUSAGE_CHILDREN) - cpuBefore};
 }
 
-void Report(const char* what, Times ours, Times theirs, double limit)
+double Ratio(qint64 ours, qint64 theirs)
 {
-    const auto ratio = [](qint64 a, qint64 b) { return b > 0 ? double(a) / double(b) : 0.0; };
-    std::printf("%-7s elapsed: Kestrowan %6lld ms, sqlite3 %6lld ms, ratio %.2f (limit %.1f)\n", what,
-                static_cast<long long>(ours.elapsed), static_cast<long long>(theirs.elapsed),
-                ratio(ours.elapsed, theirs.elapsed), limit);
-    std::printf("%-7s CPU:     Kestrowan %6lld ms, sqlite3 %6lld ms, ratio %.2f; peak memory %.0f MB\n", "",
-                static_cast<long long>(ours.cpu), static_cast<long long>(theirs.cpu), ratio(ours.cpu, theirs.cpu),
-                MemoryMb("VmHWM:"));
+    return theirs > 0 ? double(ours) / double(theirs) : 0.0;
+}
+
+void Report(const char* what, int round, Times ours, Times theirs)
+{
+    std::printf("%-7s round %d: elapsed Kestrowan %6lld ms, sqlite3 %6lld ms, ratio %.2f; CPU %6lld / %6lld ms, "
+                "ratio %.2f; peak memory %.0f MB\n",
+                what, round, static_cast<long long>(ours.elapsed), static_cast<long long>(theirs.elapsed),
+                Ratio(ours.elapsed, theirs.elapsed), static_cast<long long>(ours.cpu),
+                static_cast<long long>(theirs.cpu), Ratio(ours.cpu, theirs.cpu), MemoryMb("VmHWM:"));
+    std::fflush(stdout);
+}
+
+void ReportMedian(const char* what, QList<double> ratios, double limit)
+{
+    std::sort(ratios.begin(), ratios.end());
+    std::printf("%-7s median ratio of %lld rounds: %.2f (limit %.1f; rounds %.2f to %.2f)\n", what,
+                static_cast<long long>(ratios.size()), ratios.at(ratios.size() / 2), limit, ratios.first(),
+                ratios.last());
+}
+
+// A fresh catalog with the Books category of the benchmark, open; its data table's name.
+QString MakeCatalog(const QString& catalog, bool withoutSearchIndex, Category** books)
+{
+    for (const QString& old : {catalog, catalog + QStringLiteral("-journal")})
+        QFile::remove(old);
+    Must(modDBCreation::CreateCatalogFile(catalog), "creating the catalog");
+    Catalog().OpenCatalog(clsFile(catalog));
+    if (!Catalog().Loaded())
+        Must(DbError{1, QStringLiteral("not loaded")}, "opening the catalog");
+    const Result<int> id =
+        modDBCreation::CreateCategory(*Catalog().database(), QStringLiteral("Books"), QStringLiteral("Title"), 0);
+    Must(id, "creating the category");
+    *books = Catalog().categories().Add(*id, Catalog().database());
+    const std::pair<const char*, int> columns[] = {{"Author", 1}, {"Year", 9}, {"Price", 5}, {"Published", 4}};
+    for (const auto& [name, type] : columns)
+        if (!modDBOperations::AddField(*Catalog().database(), (*books)->DBName(), QString::fromLatin1(name), type,
+                                       false, false, false, 0, *books))
+            Must(DbError{1, QString::fromLatin1(name)}, "adding a column");
+    IndexDef authorIndex;
+    authorIndex.name = QStringLiteral("Author");
+    authorIndex.fields = QStringList{QStringLiteral("Author")};
+    Must(Catalog().database()->CreateIndex((*books)->DBName(), authorIndex), "indexing Author");
+    Must((*books)->ResetColumns(), "reading the columns");
+    if (withoutSearchIndex)
+        Must(SearchIndex::Drop(*Catalog().database(), (*books)->DBName()), "removing the quick-search index");
+    return (*books)->DBName();
+}
+
+Times OurImport(Category& books, const QString& csv, qint64* steps)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const qint64 cpu = CpuMs(RUSAGE_SELF);
+    QFile file(csv);
+    if (!file.open(QIODevice::ReadOnly))
+        Must(DbError{1, file.errorString()}, "opening the CSV file");
+    ImportSettings settings{csv, {}, DetectEncoding(file), true, {}};
+    file.close();
+    settings.assignment = {QStringLiteral("Title"), QStringLiteral("Author"),    QStringLiteral("Year"),
+                           QStringLiteral("Price"), QStringLiteral("Published"), QString()};
+    DelimitedImport import;
+    *steps = 0;
+    QObject::connect(&import, &DelimitedImport::Progress, &import, [steps] { ++*steps; });
+    const Result<ImportSummary> summary = import.Run(books, settings);
+    Must(summary, "importing");
+    const Times times{timer.elapsed(), CpuMs(RUSAGE_SELF) - cpu};
+    if (summary->items != Items || summary->refused != 0)
+        Must(DbError{1, QStringLiteral("%1 items, %2 refused").arg(summary->items).arg(summary->refused)}, "import");
+    return times;
+}
+
+Times OurExport(Category& books, const QString& out)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const qint64 cpu = CpuMs(RUSAGE_SELF);
+    DelimitedExport exporter;
+    Must(exporter.Run(books, {out, DelimitedExport::ExportableColumns(books), {}, TextEncoding::Utf8, true}),
+         "exporting");
+    return {timer.elapsed(), CpuMs(RUSAGE_SELF) - cpu};
+}
+
+void CloseCatalog()
+{
+    Catalog().SetLoaded(false);
+    Catalog().CloseDatabase();
 }
 } // namespace
 
@@ -109,82 +192,60 @@ int main(int argc, char* argv[])
     SetUi(&ui);
     QStringList arguments = app.arguments().mid(1);
     const bool withoutSearchIndex = arguments.removeAll(QStringLiteral("--without-search-index")) > 0;
+    int rounds = 3;
+    if (const qsizetype at = arguments.indexOf(QStringLiteral("--rounds")); at >= 0 && at + 1 < arguments.size()) {
+        rounds = std::max(1, arguments.at(at + 1).toInt());
+        arguments.remove(at, 2);
+    }
     QTemporaryDir temporary;
     const QDir dir(!arguments.isEmpty() ? arguments.first() : temporary.path());
     const QString csv = dir.filePath(QStringLiteral("books.csv"));
     const QString plain = dir.filePath(QStringLiteral("plain.db"));
     const QString catalog = dir.filePath(QStringLiteral("bench.kst"));
-    for (const QString& old : {csv, plain, catalog, catalog + QStringLiteral("-journal")})
-        QFile::remove(old);
+    QFile::remove(csv);
 
     WriteCsv(csv);
     std::printf("%d lines, %.0f MB; peak memory before importing %.0f MB\n", Items,
                 double(QFileInfo(csv).size()) / 1048576.0, MemoryMb("VmHWM:"));
-
-    // The stock tool: the header line names the columns of a new table.
-    const Times sqliteImport =
-        RunSqlite3({plain, QStringLiteral(".mode csv"), QStringLiteral(".import ") + csv + QStringLiteral(" books")});
-
-    Must(modDBCreation::CreateCatalogFile(catalog), "creating the catalog");
-    Catalog().OpenCatalog(clsFile(catalog));
-    if (!Catalog().Loaded())
-        Must(DbError{1, QStringLiteral("not loaded")}, "opening the catalog");
-    const Result<int> id =
-        modDBCreation::CreateCategory(*Catalog().database(), QStringLiteral("Books"), QStringLiteral("Title"), 0);
-    Must(id, "creating the category");
-    Category* books = Catalog().categories().Add(*id, Catalog().database());
-    const std::pair<const char*, int> columns[] = {{"Author", 1}, {"Year", 9}, {"Price", 5}, {"Published", 4}};
-    for (const auto& [name, type] : columns)
-        if (!modDBOperations::AddField(*Catalog().database(), books->DBName(), QString::fromLatin1(name), type, false,
-                                       false, false, 0, books))
-            Must(DbError{1, QString::fromLatin1(name)}, "adding a column");
-    IndexDef authorIndex;
-    authorIndex.name = QStringLiteral("Author");
-    authorIndex.fields = QStringList{QStringLiteral("Author")};
-    Must(Catalog().database()->CreateIndex(books->DBName(), authorIndex), "indexing Author");
-    const QString table = books->DBName();
-    Must(books->ResetColumns(), "reading the columns");
-    if (withoutSearchIndex)
-        Must(SearchIndex::Drop(*Catalog().database(), table), "removing the quick-search index");
     std::printf("quick-search index %s\n", withoutSearchIndex ? "left out" : "kept up to date");
 
-    QElapsedTimer timer;
-    timer.start();
-    qint64 cpu = CpuMs(RUSAGE_SELF);
-    QFile file(csv);
-    if (!file.open(QIODevice::ReadOnly))
-        Must(DbError{1, file.errorString()}, "opening the CSV file");
-    ImportSettings settings{csv, {}, DetectEncoding(file), true, {}};
-    file.close();
-    settings.assignment = {QStringLiteral("Title"), QStringLiteral("Author"),    QStringLiteral("Year"),
-                           QStringLiteral("Price"), QStringLiteral("Published"), QString()};
-    DelimitedImport import;
-    qint64 steps = 0;
-    QObject::connect(&import, &DelimitedImport::Progress, &import, [&steps] { ++steps; });
-    const Result<ImportSummary> summary = import.Run(*books, settings);
-    Must(summary, "importing");
-    const Times ourImport{timer.elapsed(), CpuMs(RUSAGE_SELF) - cpu};
-    if (summary->items != Items || summary->refused != 0)
-        Must(DbError{1, QStringLiteral("%1 items, %2 refused").arg(summary->items).arg(summary->refused)}, "import");
-    Report("import", ourImport, sqliteImport, 2.0);
-    std::printf("         %lld progress reports\n", static_cast<long long>(steps));
+    QList<double> importRatios;
+    QString table;
+    Category* books = nullptr;
+    for (int round = 1; round <= rounds; ++round) {
+        // The stock tool: the header line names the columns of a new table.
+        QFile::remove(plain);
+        const Times theirs = RunSqlite3(
+            {plain, QStringLiteral(".mode csv"), QStringLiteral(".import ") + csv + QStringLiteral(" books")});
+        if (books)
+            CloseCatalog();
+        table = MakeCatalog(catalog, withoutSearchIndex, &books);
+        qint64 steps = 0;
+        const Times ours = OurImport(*books, csv, &steps);
+        Report("import", round, ours, theirs);
+        std::printf("         %lld progress reports\n", static_cast<long long>(steps));
+        importRatios << Ratio(ours.elapsed, theirs.elapsed);
+    }
 
-    const QString ours = dir.filePath(QStringLiteral("ours.csv"));
-    timer.restart();
-    cpu = CpuMs(RUSAGE_SELF);
-    DelimitedExport exporter;
-    const Result<qint64> written =
-        exporter.Run(*books, {ours, DelimitedExport::ExportableColumns(*books), {}, TextEncoding::Utf8, true});
-    Must(written, "exporting");
-    const Times ourExport{timer.elapsed(), CpuMs(RUSAGE_SELF) - cpu};
-    Catalog().SetLoaded(false);
-    Catalog().CloseDatabase();
-
-    const Times sqliteExport =
-        RunSqlite3({QStringLiteral("-csv"), QStringLiteral("-header"), catalog,
-                    QStringLiteral("SELECT Title, Author, Year, Price, Published FROM ") + table},
-                   dir.filePath(QStringLiteral("theirs.csv")));
-    Report("export", ourExport, sqliteExport, 1.5);
+    QList<double> exportRatios;
+    const int booksId = books->ID();
+    for (int round = 1; round <= rounds; ++round) {
+        const Times ours = OurExport(*books, dir.filePath(QStringLiteral("ours.csv")));
+        CloseCatalog(); // the stock tool cannot read the catalog while the program holds it
+        const Times theirs = RunSqlite3({QStringLiteral("-csv"), QStringLiteral("-header"), catalog,
+                                         QStringLiteral("SELECT Title, Author, Year, Price, Published FROM ") + table},
+                                        dir.filePath(QStringLiteral("theirs.csv")));
+        Report("export", round, ours, theirs);
+        exportRatios << Ratio(ours.elapsed, theirs.elapsed);
+        if (round < rounds) {
+            Catalog().OpenCatalog(clsFile(catalog));
+            books = Catalog().categories().Item(booksId);
+            if (!Catalog().Loaded() || !books)
+                Must(DbError{1, QStringLiteral("not loaded")}, "opening the catalog again");
+        }
+    }
+    ReportMedian("import", importRatios, 2.0);
+    ReportMedian("export", exportRatios, 1.5);
     SetUi(nullptr);
     return 0;
 }
