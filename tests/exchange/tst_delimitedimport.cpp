@@ -278,6 +278,30 @@ private Q_SLOTS:
                  QStringLiteral("1000"));
     }
 
+    // The window handles its events while an import runs, and a handler may run statements of its own on the same
+    // connection: that must happen between the import's statements, never while one of them is running.
+    void eventsAreHandledBetweenStatements()
+    {
+        QByteArray bytes;
+        for (int i = 1; i <= 20000; ++i)
+            bytes += "Item " + QByteArray::number(i) + "\r\n";
+        sqlite3* db = m_fx->db().handle();
+        int checks = 0;
+        int running = 0;
+        m_fx->ui.onEvents = [&] {
+            ++checks;
+            for (sqlite3_stmt* statement = sqlite3_next_stmt(db, nullptr); statement;
+                 statement = sqlite3_next_stmt(db, statement))
+                running += sqlite3_stmt_busy(statement) ? 1 : 0;
+        };
+        const Result<ImportSummary> summary = Import(WriteFile("a.csv", bytes), {"Title"});
+        m_fx->ui.onEvents = nullptr;
+        QVERIFY(summary);
+        QCOMPARE(summary->items, 20000);
+        QVERIFY(checks >= 9);
+        QCOMPARE(running, 0);
+    }
+
     void peopleNamesJoinThePeopleCategory()
     {
         QVERIFY(modDBOperations::AddField(m_fx->db(), m_fx->books->DBName(), "Writers", 2, false, false, false, 0,

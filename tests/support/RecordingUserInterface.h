@@ -4,6 +4,8 @@
 #include <QList>
 #include <QStringList>
 
+#include <functional>
+
 // A user interface for tests: records every message and progress step, answers questions from a queue.
 class RecordingUserInterface : public UserInterface
 {
@@ -19,7 +21,12 @@ public:
         return type == YesNo ? No : Yes;
     }
     void SetBusy(bool busy) override { busyDepth += busy ? 1 : -1; }
-    void ProcessEvents() override { ++eventsRun; }
+    void ProcessEvents() override
+    {
+        ++eventsRun;
+        if (onEvents)
+            onEvents(); // what a window's event handler might do then
+    }
     void ProgressShow(const QString& caption, int max) override
     {
         progressCaption = caption;
@@ -51,4 +58,5 @@ public:
     bool passwordAccepted = true;
     bool cancel = false; // the Cancel button is pressed
     int cancelAsked = 0;
+    std::function<void()> onEvents;
 };
