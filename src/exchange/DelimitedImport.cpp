@@ -138,10 +138,9 @@ Result<QStringList> DropIndexesOver(sqlite3* db, const QString& table, const QSt
 
 DbError CreateIndexes(sqlite3* db, const QStringList& statements)
 {
-    // The sort behind each index is quickest in runs that fit the processor's cache, merged from temporary files
-    // (see the import's temp_store): SQLite sizes its runs by the page cache. Sorting on a helper thread as well
-    // (PRAGMA threads) took as long on two cores, with a fifth more processor time.
-    const PragmaScope sorting(db, {{"cache_size", -4096}});
+    // The sort behind each index is quickest in runs that fit the processor's cache, merged from temporary files:
+    // SQLite sizes its runs by the page cache, which the import keeps small (see Run). Sorting on a helper thread
+    // as well (PRAGMA threads) took as long on two cores, with a fifth more processor time.
     for (const QString& statement : statements)
         if (const int rc = sqlite3_exec(db, statement.toUtf8().constData(), nullptr, nullptr, nullptr); rc != SQLITE_OK)
             return SqliteError(db, rc);
@@ -323,8 +322,11 @@ Result<ImportSummary> DelimitedImport::Run(Category& category, const ImportSetti
     // Every value has passed the checks of FieldValue, which are the table's own constraints, so SQLite need not
     // check them again. Temporary storage in files (set before the transaction, where SQLite allows the change):
     // with it in memory, an index build sorts all its keys in one run, which takes twice as long, and a large
-    // statement's journal would take memory the size of the file.
-    const PragmaScope bulk(db->handle(), {{"ignore_check_constraints", 1}, {"temp_store", 1}});
+    // statement's journal would take memory the size of the file. A page cache of 4 MB: the rows go in at the end
+    // of the table and its indexes, so a larger one only holds pages that are done (a million lines went in
+    // 5-8% faster, and with 30 MB less memory, than with the catalog's 64 MB), and the index builds sort in runs of
+    // that size.
+    const PragmaScope bulk(db->handle(), {{"ignore_check_constraints", 1}, {"temp_store", 1}, {"cache_size", -4096}});
     const BusyPointer busy;
     Transaction transaction(*db);
     if (!transaction.error().ok())
