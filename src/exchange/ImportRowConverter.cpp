@@ -44,6 +44,9 @@ bool KeepsCurrencyRounding(QStringView text)
 ImportRowConverter::ImportRowConverter(QList<ImportTarget> targets, QList<int> targetOfField)
     : m_targets(std::move(targets)), m_targetOfField(std::move(targetOfField))
 {
+    for (qsizetype t = 0; t < m_targets.size(); ++t)
+        if (m_targets.at(t).field.type == FieldType::Currency)
+            m_currencyTargets << t;
 }
 
 void ImportRowConverter::Encode(QByteArray* buffer, QStringView text)
@@ -54,9 +57,9 @@ void ImportRowConverter::Encode(QByteArray* buffer, QStringView text)
     buffer->resize(end - buffer->constData());
 }
 
-bool ImportRowConverter::Settled(const ImportTarget& target, const QVariant& value)
+bool ImportRowConverter::CurrencySettled(const QVariant& value)
 {
-    if (target.field.type != FieldType::Currency || value.isNull())
+    if (value.isNull())
         return true;
     const double number = value.toDouble();
     constexpr double LargestWhole = 1e13;
@@ -108,10 +111,14 @@ void ImportRowConverter::Convert(const QStringList& fields, qint64 line, ImportR
             cell.kind = ImportCell::Kind::Value;
         }
     }
-    for (qsizetype t = 0; t < row->cells.size() && !row->unsettled; ++t) {
+    // Only Currency values can be unsettled: every other value the conversion gives is one its column's trigger
+    // leaves as it is.
+    for (const qsizetype t : std::as_const(m_currencyTargets)) {
         const ImportCell& cell = row->cells.at(t);
-        if (cell.kind != ImportCell::Kind::Text)
-            row->unsettled = !Settled(m_targets.at(t),
-                                      cell.kind == ImportCell::Kind::Value ? cell.value : m_targets.at(t).defaultValue);
+        if (cell.kind != ImportCell::Kind::Text &&
+            !CurrencySettled(cell.kind == ImportCell::Kind::Value ? cell.value : m_targets.at(t).defaultValue)) {
+            row->unsettled = true;
+            break;
+        }
     }
 }

@@ -54,9 +54,10 @@ public:
 
 private:
     void Encode(QByteArray* buffer, QStringView text);
-    static bool Settled(const ImportTarget& target, const QVariant& value);
+    static bool CurrencySettled(const QVariant& value);
 
     QList<ImportTarget> m_targets;
     QList<int> m_targetOfField;
+    QList<qsizetype> m_currencyTargets;
     QStringEncoder m_utf8{QStringEncoder::Utf8, QStringConverter::Flag::Stateless};
 };
