@@ -103,12 +103,14 @@ Result<SqlitePtr> Database::OpenHandle(const QString& path, int flags, int busyT
     sqlite3_db_config(db.get(), SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(db.get(), SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     sqlite3_busy_timeout(db.get(), busyTimeoutMs);
-    // A larger page cache and memory-mapped reads keep lookups in big catalogs off the disk. The file stays
-    // locked while it is open: without it every statement takes and drops the file lock and re-checks the
-    // file, which costs more than the lookup itself; and a second program writing the same catalog at the
-    // same time is refused instead of interleaving with it.
-    sqlite3_exec(db.get(), "PRAGMA cache_size = -65536; PRAGMA mmap_size = 268435456; PRAGMA locking_mode = EXCLUSIVE;",
-                 nullptr, nullptr, nullptr);
+    // A larger page cache and memory-mapped reads keep lookups in big catalogs off the disk. A writer keeps the file
+    // locked while it is open: without it every statement takes and drops the file lock and re-checks the file,
+    // which costs more than the lookup itself; and a second program writing the same catalog at the same time is
+    // refused instead of interleaving with it. A reader lets go of the file between its reads, so that it never
+    // keeps the program's own writes from being saved for longer than one read.
+    sqlite3_exec(db.get(), "PRAGMA cache_size = -65536; PRAGMA mmap_size = 268435456;", nullptr, nullptr, nullptr);
+    if (flags & SQLITE_OPEN_READWRITE)
+        sqlite3_exec(db.get(), "PRAGMA locking_mode = EXCLUSIVE;", nullptr, nullptr, nullptr);
     if (rc = RegisterCatalogFunctions(db.get()); rc == SQLITE_OK)
         rc = RegisterDialectLike(db.get());
     if (rc != SQLITE_OK)
@@ -295,6 +297,11 @@ DbError Database::RunSqlite(const QString& sqliteSql, const QVariantList& params
     CachedStatement statement;
     if (DbError error = Prepare(sqliteSql, &statement); !error.ok())
         return error;
+    // Transaction statements are read-only to SQLite; every other write first makes sure it lands in the
+    // transaction the engine has open, or in none.
+    if (!sqlite3_stmt_readonly(statement.get()))
+        if (DbError error = CheckTransactionState(); !error.ok())
+            return error;
     int rc = SqliteValues::BindAll(statement.get(), params);
     if (rc != SQLITE_OK)
         return SqliteError(m_db.get(), rc);
@@ -351,8 +358,39 @@ Result<std::unique_ptr<Recordset>> Database::OpenRecordset(const QString& tableO
     return Recordset::Open(*this, tableOrSql, type, readOnly);
 }
 
+DbError Database::CheckTransactionState()
+{
+    const bool inTransaction = !sqlite3_get_autocommit(m_db.get());
+    if (m_transactionDepth == 0 && inTransaction) {
+        // Begun behind the engine's back: whatever it holds would be undone when the file closes, together with
+        // every change made after it, each reported done. It is undone now, and this change is not made.
+        EndWholeTransaction();
+        return {DbErrorNumber::Unexpected,
+                QStringLiteral("An unfinished change was found open on the catalog and has been undone; the new "
+                               "change was not made. Please try it again.")};
+    }
+    if (m_transactionDepth > 0 && !inTransaction)
+        // SQLite ended the transaction itself after an error (a full disk, a failed commit): what follows would be
+        // kept on its own, without the part that was undone.
+        return {DbErrorNumber::Unexpected,
+                QStringLiteral("The change was ended by an earlier error and nothing of it was kept.")};
+    return {};
+}
+
+void Database::EndWholeTransaction()
+{
+    m_statements->clear();
+    // ROLLBACK ends the transaction whatever state it is in; should SQLite have ended it already, it says so and
+    // there is nothing left to undo.
+    static_cast<void>(RunSqlite(QStringLiteral("ROLLBACK")));
+    m_transactionDepth = 0;
+    m_tables.clear(); // the rollback may have undone schema changes
+}
+
 DbError Database::BeginTrans()
 {
+    if (DbError error = CheckTransactionState(); !error.ok())
+        return error;
     if (DbError error = RunSqlite(QStringLiteral("SAVEPOINT kst_%1").arg(m_transactionDepth + 1)); !error.ok())
         return error;
     ++m_transactionDepth;
@@ -363,20 +401,44 @@ DbError Database::CommitTrans()
 {
     if (m_transactionDepth == 0)
         return {3034, QStringLiteral("Commit without a transaction.")};
-    if (DbError error = RunSqlite(QStringLiteral("RELEASE kst_%1").arg(m_transactionDepth)); !error.ok())
-        return error;
-    --m_transactionDepth;
-    return {};
+    if (m_transactionDepth > 1 && !sqlite3_get_autocommit(m_db.get())) {
+        // An inner level joins the one around it; nothing reaches the file yet.
+        if (DbError error = RunSqlite(QStringLiteral("RELEASE kst_%1").arg(m_transactionDepth)); !error.ok())
+            return error;
+        --m_transactionDepth;
+        return {};
+    }
+    // The outermost level writes the file. When that fails (another program reading the file past the busy
+    // time-out, a full disk) SQLite may keep the transaction open: it is ended here, so that nothing of it stays
+    // behind to be undone later together with changes reported done.
+    DbError error = sqlite3_get_autocommit(m_db.get())
+                        ? DbError{DbErrorNumber::Unexpected, QStringLiteral("the change was ended by an earlier error")}
+                        : RunSqlite(QStringLiteral("RELEASE kst_1"));
+    if (error.ok() && sqlite3_get_autocommit(m_db.get())) {
+        m_transactionDepth = 0;
+        return {};
+    }
+    EndWholeTransaction();
+    if (error.ok())
+        error = {DbErrorNumber::Unexpected, QStringLiteral("the change was not written")};
+    error.message = QStringLiteral("The changes could not be saved, so none of them was kept: %1").arg(error.message);
+    return error;
 }
 
 DbError Database::Rollback()
 {
     if (m_transactionDepth == 0)
         return {3034, QStringLiteral("Rollback without a transaction.")};
+    if (m_transactionDepth == 1 || sqlite3_get_autocommit(m_db.get())) {
+        // The outermost level (or one SQLite has ended already) ends the whole transaction: "ROLLBACK TO" and
+        // "RELEASE" would write the file again, and could fail as the commit did, leaving it open.
+        EndWholeTransaction();
+        return {};
+    }
     const QString name = QStringLiteral("kst_%1").arg(m_transactionDepth);
     m_statements->clear();
     const DbError error = RunSqlite(QStringLiteral("ROLLBACK TO ") + name);
-    // The rollback's error is the one that matters; a savepoint that cannot be released ends with the file.
+    // Releasing an inner savepoint writes nothing; should it fail, the level ends with the outer one.
     static_cast<void>(RunSqlite(QStringLiteral("RELEASE ") + name));
     --m_transactionDepth;
     m_tables.clear(); // the rollback may have undone schema changes
@@ -387,12 +449,13 @@ Transaction::Transaction(Database& db) : m_db(db)
 {
     m_error = m_db.BeginTrans();
     m_open = m_error.ok();
+    m_level = m_db.transactionDepth();
 }
 
 Transaction::~Transaction()
 {
     // A destructor has no one to tell; a rollback that fails leaves the work undone when the file closes.
-    if (m_open)
+    if (m_open && m_db.transactionDepth() >= m_level)
         static_cast<void>(m_db.Rollback());
 }
 
@@ -401,8 +464,12 @@ DbError Transaction::Commit()
     if (!m_open)
         return !m_error.ok() ? m_error : DbError{3034, QStringLiteral("The transaction has ended.")};
     m_open = false;
+    if (m_db.transactionDepth() < m_level)
+        return {3034, QStringLiteral("The transaction was ended by an error before it could be saved.")};
     if (DbError error = m_db.CommitTrans(); !error.ok()) {
-        static_cast<void>(m_db.Rollback()); // the commit's error is the one reported
+        // A failed outermost commit has ended the transaction already; an inner level is undone here.
+        if (m_db.transactionDepth() >= m_level)
+            static_cast<void>(m_db.Rollback()); // the commit's error is the one reported
         return error;
     }
     return {};

@@ -82,7 +82,8 @@ public:
     // Null gives an invalid QVariant.
     Result<QVariant> LookupValue(const QString& sql);
 
-    // Transactions nest; an outer rollback undoes the inner commits too.
+    // Transactions nest; an outer rollback undoes the inner commits too. A commit of the outermost level that fails
+    // (another program reading the file, a full disk) ends the whole transaction, keeping nothing of it.
     DbError BeginTrans();
     DbError CommitTrans();
     DbError Rollback();
@@ -158,6 +159,11 @@ private:
     static int ShouldStop(void* database);
 
     DbError Prepare(const QString& sqliteSql, CachedStatement* statement);
+    // Whether SQLite is inside a transaction exactly when the engine has one open; a write is refused otherwise
+    // (and a transaction begun behind the engine's back is undone).
+    DbError CheckTransactionState();
+    // Undoes the whole transaction, whatever level the engine counts.
+    void EndWholeTransaction();
     DbError RunSqlite(const QString& sqliteSql, const QVariantList& params = {});
     Result<QVariant> LookupSqlite(const QString& sqliteSql, const QVariantList& params = {});
     // Prepares (from the cache), binds and steps to the first row; 3021 when there is none.
@@ -206,6 +212,7 @@ private:
     Database& m_db;
     DbError m_error;
     bool m_open = false;
+    int m_level = 0; // the engine's depth with this transaction open
 };
 
 // Result sets come with the database: every caller that opens one uses it.

@@ -1,4 +1,5 @@
 #include "../model/ModelFixture.h"
+#include "ReadingProgram.h"
 
 #include "exchange/DelimitedExport.h"
 #include "exchange/DelimitedImport.h"
@@ -354,6 +355,38 @@ private Q_SLOTS:
         QCOMPARE(m_fx->db().transactionDepth(), 0);
     }
 
+    // An import whose commit another program's reading blocks is reported failed and leaves nothing open: the next
+    // writes are kept when the catalog closes. Both ways of storing: with the table's indexes and triggers set
+    // aside (a large import into an empty category) and row by row.
+    void anImportAReaderBlocksLeavesLaterWritesKept_data()
+    {
+        QTest::addColumn<int>("itemsBefore");
+        QTest::newRow("indexes and triggers set aside") << 0;
+        QTest::newRow("row by row") << 50;
+    }
+    void anImportAReaderBlocksLeavesLaterWritesKept()
+    {
+        QFETCH(int, itemsBefore);
+        for (int i = 0; i < itemsBefore; ++i)
+            m_fx->AddItem(m_fx->books, "[Title]", QStringLiteral("'Before %1'").arg(i));
+        const QString file = WriteFile("a.csv", "Dune\r\nEmma\r\n");
+        ReadingProgram reader(m_fx->db());
+        QVERIFY(reader.reading());
+        const Result<ImportSummary> blocked = Import(file, {"Title"});
+        QVERIFY2(!blocked, "an import whose commit failed was reported done");
+        QCOMPARE(m_fx->db().transactionDepth(), 0);
+        QVERIFY(sqlite3_get_autocommit(m_fx->db().handle()));
+        reader.Stop();
+        QVERIFY(Import(file, {"Title"}));
+        m_fx->AddItem(m_fx->books, "[Title]", "'After'");
+        const QString path = m_fx->db().path();
+        Catalog().SetLoaded(false);
+        Catalog().OpenCatalog(clsFile(path));
+        QVERIFY(Catalog().Loaded());
+        QCOMPARE(m_fx->Value("SELECT COUNT(*) FROM [ktbl" + QString::number(BooksId()) + "]"),
+                 QString::number(itemsBefore + 3));
+    }
+
     void exportThenImportGivesTheSameItems()
     {
         const QString table = "[" + m_fx->books->DBName() + "]";
@@ -468,6 +501,13 @@ private:
     static ExportSettings ExportTo(const QString& file, const QStringList& columns)
     {
         return {file, columns, {}, TextEncoding::Utf8, false};
+    }
+    int BooksId() const
+    {
+        for (const auto& category : Catalog().categories())
+            if (category->Name() == QLatin1String("Books"))
+                return category->ID();
+        return 0;
     }
     Result<ImportSummary> Import(const QString& file, const QStringList& assignment, bool header = false,
                                  TextEncoding encoding = TextEncoding::Utf8)

@@ -26,6 +26,9 @@ private Q_SLOTS:
     void nestedTransactions();
     void transactionObjectRollsBackUnlessCommitted();
     void rolledBackTableDefinitionIsForgotten();
+    void aReaderNeverMakesAWriteVanish_data();
+    void aReaderNeverMakesAWriteVanish();
+    void aTransactionLeftOpenIsReportedBeforeTheNextWrite();
 
     void openRefusesFilesThatAreNotCatalogs_data();
     void openRefusesFilesThatAreNotCatalogs();
@@ -156,6 +159,107 @@ void TestDatabase::rolledBackTableDefinitionIsForgotten()
     QVERIFY(def->field("Title"));
     QVERIFY(db().Properties({"Items", "Title"}).isEmpty());
     QVERIFY(db().Execute("INSERT INTO [Items] ([Title]) VALUES ('x')"));
+}
+
+// Another program reading the file across the program's commit makes the commit fail. The failure must end the
+// whole transaction and be reported, and every later write must be kept: a connection left inside a transaction it
+// no longer knows about would report each later write done and undo it when the file closes.
+void TestDatabase::aReaderNeverMakesAWriteVanish_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::newRow("transaction object") << "transaction";
+    QTest::newRow("nested transaction") << "nested";
+    QTest::newRow("begin and commit") << "begin";
+    QTest::newRow("single statement") << "statement";
+    QTest::newRow("result set") << "recordset";
+}
+
+void TestDatabase::aReaderNeverMakesAWriteVanish()
+{
+    QFETCH(QString, way);
+    makeItems();
+    db().Close();
+    // Without waiting for the reader: the answer is the same as after the default wait.
+    auto reopened = Database::Open(path("test.kst"), 0);
+    QVERIFY(reopened);
+    m_db = std::move(reopened.value());
+    QCOMPARE(raw("SELECT count(*) FROM Items"), QVariant(0));
+
+    sqlite3* rawReader = nullptr;
+    QCOMPARE(sqlite3_open(QFile::encodeName(path("test.kst")).constData(), &rawReader), SQLITE_OK);
+    SqlitePtr reader(rawReader);
+    QCOMPARE(sqlite3_exec(reader.get(), "BEGIN; SELECT count(*) FROM sqlite_schema;", nullptr, nullptr, nullptr),
+             SQLITE_OK);
+
+    const QString insert = QStringLiteral("INSERT INTO [Items] ([Title]) VALUES ('refused')");
+    DbError failure;
+    if (way == "transaction") {
+        Transaction t(db());
+        QVERIFY(db().Execute(insert));
+        failure = t.Commit();
+    } else if (way == "nested") {
+        Transaction outer(db());
+        {
+            Transaction inner(db());
+            QVERIFY(db().Execute(insert));
+            QVERIFY(inner.Commit().ok());
+        }
+        failure = outer.Commit();
+    } else if (way == "begin") {
+        QVERIFY(db().BeginTrans().ok());
+        QVERIFY(db().Execute(insert));
+        failure = db().CommitTrans();
+    } else if (way == "recordset") {
+        Result<std::unique_ptr<Recordset>> rows = db().OpenRecordset("Items");
+        QVERIFY(rows);
+        QVERIFY((*rows)->AddNew().ok());
+        QVERIFY((*rows)->SetValue("Title", "refused").ok());
+        failure = (*rows)->Update();
+    } else {
+        const Result<int> run = db().Execute(insert);
+        failure = run ? DbError{} : run.error();
+    }
+    QVERIFY2(!failure.ok(), "a commit the reader blocks cannot succeed");
+    QCOMPARE(failure.number, 3008);
+    QCOMPARE(db().transactionDepth(), 0);
+    QVERIFY2(sqlite3_get_autocommit(db().handle()), "the failed commit left a transaction open");
+
+    QCOMPARE(sqlite3_exec(reader.get(), "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    reader.reset();
+    QVERIFY(db().Execute("INSERT INTO [Items] ([Title]) VALUES ('kept')"));
+    {
+        Transaction t(db());
+        QVERIFY(db().Execute("INSERT INTO [Items] ([Title]) VALUES ('kept too')"));
+        QVERIFY(t.Commit().ok());
+    }
+    db().Close();
+    reopened = Database::Open(path("test.kst"));
+    QVERIFY(reopened);
+    m_db = std::move(reopened.value());
+    QCOMPARE(raw("SELECT group_concat(Title, ',') FROM (SELECT Title FROM Items ORDER BY ID)"),
+             QVariant("kept,kept too"));
+}
+
+// A transaction someone began on the connection behind the engine's back (or one SQLite ended on its own after an
+// error) is found before the next write, which is refused with the reason instead of being reported done.
+void TestDatabase::aTransactionLeftOpenIsReportedBeforeTheNextWrite()
+{
+    makeItems();
+    QCOMPARE(sqlite3_exec(db().handle(), "BEGIN", nullptr, nullptr, nullptr), SQLITE_OK);
+    const Result<int> stray = db().Execute("INSERT INTO [Items] ([Title]) VALUES ('stray')");
+    QVERIFY(!stray);
+    QVERIFY2(stray.error().message.contains("unfinished"), qPrintable(stray.error().message));
+    QVERIFY(sqlite3_get_autocommit(db().handle()));
+    QVERIFY(db().BeginTrans().ok());
+    QVERIFY(db().Execute("INSERT INTO [Items] ([Title]) VALUES ('a')"));
+    // SQLite ends the transaction itself (as it does after some errors); the engine still thinks it is open.
+    QCOMPARE(sqlite3_exec(db().handle(), "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+    const Result<int> alone = db().Execute("INSERT INTO [Items] ([Title]) VALUES ('alone')");
+    QVERIFY2(!alone, "a write outside the transaction it belongs to would be kept on its own");
+    QVERIFY(!db().CommitTrans().ok());
+    QCOMPARE(db().transactionDepth(), 0);
+    QVERIFY(db().Execute("INSERT INTO [Items] ([Title]) VALUES ('b')"));
+    QCOMPARE(raw("SELECT group_concat(Title) FROM Items"), QVariant("b"));
 }
 
 void TestDatabase::openRefusesFilesThatAreNotCatalogs_data()

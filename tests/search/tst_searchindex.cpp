@@ -1,4 +1,5 @@
 #include "../model/ModelFixture.h"
+#include "ReadingProgram.h"
 #include "StockSqliteTool.h"
 
 #include "exchange/DelimitedImport.h"
@@ -172,6 +173,28 @@ private Q_SLOTS:
         QVERIFY(SearchIndex::CatchUpAll(f.db()).ok());
         QVERIFY(CompareProbes(200) > 20);
         QCOMPARE(f.ui.messages, QStringList());
+    }
+
+    // A catch-up whose commit another program's reading blocks is reported and leaves nothing open: the writes after
+    // it are kept when the catalog closes, and the index catches up later.
+    void aCatchUpAReaderBlocksLeavesLaterWritesKept()
+    {
+        const QString table = f.books->DBName();
+        QVERIFY(RunSql(f.db(), QStringLiteral("INSERT INTO %1 (Title) VALUES ('Pending Lantern')").arg(table)).ok());
+        ReadingProgram reader(f.db());
+        QVERIFY(reader.reading());
+        QVERIFY2(!SearchIndex::CatchUp(f.db(), table, SearchIndex::CatchUpChunk), "a blocked commit reported done");
+        QCOMPARE(f.db().transactionDepth(), 0);
+        QVERIFY(sqlite3_get_autocommit(f.db().handle()));
+        reader.Stop();
+        f.AddItem(f.books, "[Title]", "'Later Lantern'");
+        const QString path = f.db().path();
+        Catalog().SetLoaded(false);
+        Catalog().OpenCatalog(clsFile(path));
+        QVERIFY(Catalog().Loaded());
+        QCOMPARE(f.Value("SELECT COUNT(*) FROM [" + table + "] WHERE [Title] LIKE '*Lantern'"), QStringLiteral("2"));
+        QVERIFY(SearchIndex::CatchUpAll(f.db()).ok());
+        QCOMPARE(PendingCount(table), "0");
     }
 
     // The program catches up while idle, a bounded chunk per turn of the event loop, never inside another change.
