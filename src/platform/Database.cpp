@@ -421,7 +421,12 @@ DbError Database::CommitTrans()
     EndWholeTransaction();
     if (error.ok())
         error = {DbErrorNumber::Unexpected, QStringLiteral("the change was not written")};
-    error.message = QStringLiteral("The changes could not be saved, so none of them was kept: %1").arg(error.message);
+    error.message =
+        error.number == 3008
+            ? QStringLiteral("The changes could not be saved because another program is reading the "
+                             "catalog, so none of them was kept. Try again when the other program has "
+                             "finished or is closed.")
+            : QStringLiteral("The changes could not be saved, so none of them was kept: %1").arg(error.message);
     return error;
 }
 
