@@ -17,8 +17,6 @@
 
 namespace
 {
-// Marks a file as a catalog in SQLite's header, so foreign databases are told apart without reading tables.
-constexpr int CatalogApplicationId = 0x4B53544C; // "KSTL"
 // 2: text compares through the catalog's own collation KST_NOCASE (version 1 replaced SQLite's NOCASE).
 constexpr int EngineFormatVersion = 2;
 
