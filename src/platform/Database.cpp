@@ -4,6 +4,7 @@
 #include "platform/FieldValue.h"
 #include "platform/JetSql.h"
 #include "platform/Recordset.h"
+#include "platform/SafeFile.h"
 #include "platform/SqlFunctions.h"
 #include "platform/SqliteValues.h"
 #include "platform/UserInterface.h"
@@ -274,6 +275,11 @@ Result<std::unique_ptr<Database>> Database::Open(const QString& path, int busyTi
         if (DbError error = ConvertToCatalogCollation(handle->get(), path, EngineFormatVersion); !error.ok())
             return error;
     }
+    // A compaction cut short before its rename leaves its full-size working copy beside the catalog. None is
+    // running now: a compaction holds both this program's lock and SQLite's on the file until its copy has taken
+    // the catalog's name, and this opening has just taken the one and read under the other.
+    if (!readOnly)
+        SafeFile::RemoveLeftovers(SafeFile::Resolved(path), SafeFile::CompactionPurpose());
     std::unique_ptr<Database> db(new Database(std::move(handle.value()), path, readOnly));
     db->m_lock = std::move(lock);
     return db;

@@ -10,7 +10,8 @@
 using modDBOperations::CompactCatalogFile;
 using modDBOperations::CompactReport;
 
-// Repair saves every row a reader can still reach, and makes the program's own damaged objects again.
+// Repair saves every row a reader can still reach, makes the program's own damaged objects again, and what a
+// compaction cut short leaves beside a catalog goes when the catalog is next opened.
 class TestRepair : public QObject
 {
     Q_OBJECT
@@ -20,6 +21,9 @@ private Q_SLOTS:
     void salvageSavesEveryRowAReaderReaches();
     void aDamagedDefinitionIsMadeAgain_data();
     void aDamagedDefinitionIsMadeAgain();
+    void openingRemovesACompactionsLeftovers_data();
+    void openingRemovesACompactionsLeftovers();
+    void leftoversStayWhileAnotherProgramHasTheCatalog();
 
 private:
     using Rows = QMap<qint64, QString>;
@@ -28,6 +32,7 @@ private:
     static Rows Saved(const QString& path);
     static QStringList TablePages(const QString& path, const QString& table, const QString& type);
     static void Overwrite(const QString& path, qint64 page, char fill);
+    static QStringList Leftovers(CatalogFixture& fx);
 };
 
 void TestRepair::AddPeople(const QString& path, int count, int notesLength)
@@ -242,6 +247,74 @@ void TestRepair::aDamagedDefinitionIsMadeAgain()
     QCOMPARE(db.value()->LookupValue("SELECT COUNT(*) FROM [ktbl2]").valueOr(0).toInt(), 300);
     QCOMPARE(db.value()->LookupValue("SELECT COUNT(*) FROM [Columns]").valueOr(0).toInt(), columns);
     QCOMPARE(Database::CheckIntegrity(file).valueOr({"unreadable"}), QStringList());
+}
+
+QStringList TestRepair::Leftovers(CatalogFixture& fx)
+{
+    QStringList names = fx.Files();
+    names.removeAll("test.kst");
+    names.removeAll("test.kst-journal"); // the open catalog's own, kept emptied while it is open
+    return names;
+}
+
+void TestRepair::openingRemovesACompactionsLeftovers_data()
+{
+    QTest::addColumn<bool>("readOnly");
+    QTest::addColumn<QStringList>("kept");
+
+    // The program's own working copies of this catalog go; another catalog's, another purpose's and names that
+    // only look alike stay.
+    const QStringList others{".other.kst.compact-Xy34Zw", ".test.kst.template-Ab12Cd", "test.kst.compact-Ab12Cd",
+                             ".test.kst.compact-Ab12Cd.bak", ".test.kst.compact-Ab1"};
+    QTest::newRow("opened to write") << false << others;
+    // Opening only to read writes nothing, not even beside the file.
+    QTest::newRow("opened to read") << true
+                                    << others + QStringList{".test.kst.compact-Ab12Cd", ".test.kst.compact-Ef56Gh",
+                                                            ".test.kst.compact-Ef56Gh-journal"};
+}
+
+void TestRepair::openingRemovesACompactionsLeftovers()
+{
+    QFETCH(bool, readOnly);
+    QFETCH(QStringList, kept);
+    CatalogFixture fx;
+    const QString file = fx.NewCatalog();
+    QVERIFY(!file.isEmpty());
+    // A working copy is a whole catalog, its journal included, left by a compaction killed before its rename.
+    QVERIFY(QFile::copy(file, fx.path(".test.kst.compact-Ab12Cd")));
+    for (const QString& name :
+         QStringList{".other.kst.compact-Xy34Zw", ".test.kst.template-Ab12Cd", "test.kst.compact-Ab12Cd",
+                     ".test.kst.compact-Ab12Cd.bak", ".test.kst.compact-Ab1", ".test.kst.compact-Ef56Gh",
+                     ".test.kst.compact-Ef56Gh-journal"}) {
+        QFile leftover(fx.path(name));
+        QVERIFY(leftover.open(QIODevice::WriteOnly));
+        leftover.write("someone's file");
+    }
+    Result<std::unique_ptr<Database>> db =
+        Database::Open(file, 0, readOnly ? Database::OpenMode::ReadOnly : Database::OpenMode::ReadWrite);
+    QVERIFY(db);
+    kept.sort();
+    QCOMPARE(Leftovers(fx), kept);
+}
+
+void TestRepair::leftoversStayWhileAnotherProgramHasTheCatalog()
+{
+    CatalogFixture fx;
+    const QString file = fx.NewCatalog();
+    // Another program compacting the catalog holds it locked until its copy has taken the catalog's name.
+    sqlite3* raw = nullptr;
+    QCOMPARE(sqlite3_open_v2(QFile::encodeName(file).constData(), &raw, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    SqlitePtr other(raw);
+    QCOMPARE(sqlite3_exec(raw, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    QVERIFY(QFile::copy(file, fx.path(".test.kst.compact-Ab12Cd")));
+    QVERIFY(!Database::Open(file, 0));
+    QCOMPARE(Leftovers(fx), QStringList{".test.kst.compact-Ab12Cd"});
+    QCOMPARE(sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    other.reset();
+    // The program itself: the catalog object opens it and the leftover goes.
+    Catalog().OpenCatalog(clsFile(file));
+    QVERIFY(Catalog().Loaded());
+    QCOMPARE(Leftovers(fx), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestRepair)
