@@ -4,6 +4,7 @@
 #include "platform/FieldValue.h"
 #include "platform/JetSql.h"
 #include "platform/Recordset.h"
+#include "platform/SafeFile.h"
 #include "platform/SqlFunctions.h"
 #include "platform/SqliteValues.h"
 #include "platform/UserInterface.h"
@@ -17,8 +18,6 @@
 
 namespace
 {
-// Marks a file as a catalog in SQLite's header, so foreign databases are told apart without reading tables.
-constexpr int CatalogApplicationId = 0x4B53544C; // "KSTL"
 // 2: text compares through the catalog's own collation KST_NOCASE (version 1 replaced SQLite's NOCASE).
 constexpr int EngineFormatVersion = 2;
 
@@ -278,6 +277,11 @@ Result<std::unique_ptr<Database>> Database::Open(const QString& path, int busyTi
         if (DbError error = ConvertToCatalogCollation(handle->get(), path, EngineFormatVersion); !error.ok())
             return error;
     }
+    // A compaction cut short before its rename leaves its full-size working copy beside the catalog. None is
+    // running now: a compaction holds both this program's lock and SQLite's on the file until its copy has taken
+    // the catalog's name, and this opening has just taken the one and read under the other.
+    if (!readOnly)
+        SafeFile::RemoveLeftovers(SafeFile::Resolved(path), SafeFile::CompactionPurpose());
     std::unique_ptr<Database> db(new Database(std::move(handle.value()), path, readOnly));
     db->m_lock = std::move(lock);
     return db;

@@ -59,6 +59,13 @@ public:
     static Result<std::unique_ptr<Database>> Open(const QString& path, int busyTimeoutMs = DefaultBusyTimeoutMs,
                                                   OpenMode mode = OpenMode::ReadWrite);
 
+    // A catalog Open refuses because a stored definition in its schema cannot be read (an index's or a trigger's,
+    // say), opened only to be salvaged into a new file (SalvageInto), where the program's own objects are made
+    // again; schemaDamage() says what SQLite found. Refuses every file Open refuses for another reason, with 3049.
+    static Result<std::unique_ptr<Database>> OpenToRepair(const QString& path,
+                                                          int busyTimeoutMs = DefaultBusyTimeoutMs);
+    QString schemaDamage() const { return m_schemaDamage; }
+
     // Why the path cannot be a catalog file (missing 3024; a folder, pipe, device or empty file 3049); none
     // when it is a regular file with something in it.
     static DbError CheckCatalogPath(const QString& path);
@@ -146,6 +153,8 @@ private:
     friend class Transaction;
     Database(SqlitePtr db, QString path, bool readOnly = false);
     static Result<SqlitePtr> OpenHandle(const QString& path, int flags, int busyTimeoutMs);
+    // Marks a file as a catalog in SQLite's header, so foreign databases are told apart without reading tables.
+    static constexpr int CatalogApplicationId = 0x4B53544C; // "KSTL"
     // Brings a catalog written when the engine replaced SQLite's NOCASE over to KST_NOCASE, in one transaction,
     // and records formatVersion in it. A file that cannot be written is refused unchanged.
     static DbError ConvertToCatalogCollation(sqlite3* db, const QString& path, int formatVersion);
@@ -178,6 +187,9 @@ private:
     // Drops the triggers that keep one field's values in shape; they are named after the field.
     DbError DropFieldTriggers(const QString& table, const QString& field);
     QString FreeIndexName(const QString& table, const QString& index) const;
+    // The definition the program gives its own index or trigger of that name on table, as it makes it; empty for
+    // an object the program does not make.
+    QString RemadeDefinition(const QString& type, const QString& name, const QString& table) const;
     // The first column of every row of a question about the file's own schema (sqlite_schema, pragma tables).
     QStringList SchemaNames(const QString& sql, const QVariantList& params = {}) const;
     qint64 ReserveId(const QString& table, const QString& idField);
@@ -194,6 +206,7 @@ private:
     Clock m_clock;
     qint64 m_deadline = 0; // by m_clock, when it is set
     TableChangeHook m_tableChangeHook;
+    QString m_schemaDamage; // set by OpenToRepair
 };
 
 // Runs a block atomically: commits when told to, rolls back otherwise (on every way out).

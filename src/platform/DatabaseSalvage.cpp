@@ -1,7 +1,12 @@
 #include "platform/Database.h"
 
+#include "platform/CatalogLock.h"
 #include "platform/JetSql.h"
+#include "platform/SchemaSql.h"
 #include "platform/SqliteStatement.h"
+#include "platform/TableKeys.h"
+
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <limits>
@@ -12,18 +17,22 @@ namespace
 {
 using JetSql::QuoteIdentifier;
 
-struct SchemaEntry {
-    QString type;
-    QString name;
-    QString sql;
-};
-
 DbError Run(sqlite3* db, const QString& sql)
 {
     StatementPtr statement;
     if (DbError error = SqliteStatement::Prepare(db, sql, &statement); !error.ok())
         return error;
     return SqliteStatement::Step(db, statement.get(), {}, [](sqlite3_stmt*) {});
+}
+
+// A stored definition runs on the new file only when it is one: SQLite loads nothing else from the schema, and
+// a damaged catalog's schema is read as it is stored.
+DbError RunDefinition(sqlite3* db, const QString& sql)
+{
+    static const QRegularExpression create(QStringLiteral("^\\s*CREATE\\s"), QRegularExpression::CaseInsensitiveOption);
+    if (!create.match(sql).hasMatch())
+        return {DbErrorNumber::CannotOpenFile, QStringLiteral("A stored definition is damaged: %1").arg(sql.left(80))};
+    return Run(db, sql);
 }
 
 // Copies the rows one statement reads into the target; stops at the first row that cannot be read.
@@ -36,8 +45,10 @@ struct Copier {
 
     struct Pass {
         qint64 rows = 0;
-        qint64 lastKey = 0;
-        bool clean = false;
+        qint64 firstKey = 0;  // of the first row read, when rows > 0
+        qint64 lastKey = 0;   // of the last
+        bool clean = false;   // read to the end
+        bool stopped = false; // cancelled or out of time, not damage
     };
     Pass CopyAll(sqlite3_stmt* select, const QVariantList& params, bool keyFirst)
     {
@@ -45,9 +56,12 @@ struct Copier {
         sqlite3_reset(select);
         int rc = SqliteValues::BindAll(select, params);
         while (rc == SQLITE_OK && (rc = sqlite3_step(select)) == SQLITE_ROW) {
-            ++pass.rows;
-            if (keyFirst)
+            if (keyFirst) {
                 pass.lastKey = sqlite3_column_int64(select, 0);
+                if (pass.rows == 0)
+                    pass.firstKey = pass.lastKey;
+            }
+            ++pass.rows;
             sqlite3_reset(insert);
             for (int i = 0; i < sqlite3_column_count(select); ++i)
                 sqlite3_bind_value(insert, i + 1, sqlite3_column_value(select, i));
@@ -59,26 +73,37 @@ struct Copier {
             rc = SQLITE_OK;
         }
         pass.clean = rc == SQLITE_DONE;
+        pass.stopped = (rc & 0xff) == SQLITE_INTERRUPT;
         sqlite3_reset(select);
         return pass;
     }
 };
 
+struct SchemaEntry {
+    QString type;
+    QString name;
+    QString table;
+    QString sql;
+    qint64 rootPage = 0;
+};
+
 Result<QList<SchemaEntry>> ReadSchema(sqlite3* db)
 {
     StatementPtr statement;
-    if (DbError error = SqliteStatement::Prepare(
-            db, QStringLiteral("SELECT type, name, sql FROM sqlite_schema WHERE sql IS NOT NULL ORDER BY rowid"),
-            &statement);
+    if (DbError error = SqliteStatement::Prepare(db,
+                                                 QStringLiteral("SELECT type, name, tbl_name, sql, rootpage FROM "
+                                                                "sqlite_schema WHERE sql IS NOT NULL ORDER BY rowid"),
+                                                 &statement);
         !error.ok())
         return error;
     QList<SchemaEntry> entries;
-    if (DbError error = SqliteStatement::Step(db, statement.get(), {},
-                                              [&entries](sqlite3_stmt* row) {
-                                                  entries.append({SqliteValues::Column(row, 0).toString(),
-                                                                  SqliteValues::Column(row, 1).toString(),
-                                                                  SqliteValues::Column(row, 2).toString()});
-                                              });
+    if (DbError error = SqliteStatement::Step(
+            db, statement.get(), {},
+            [&entries](sqlite3_stmt* row) {
+                entries.append({SqliteValues::Column(row, 0).toString(), SqliteValues::Column(row, 1).toString(),
+                                SqliteValues::Column(row, 2).toString(), SqliteValues::Column(row, 3).toString(),
+                                sqlite3_column_int64(row, 4)});
+            });
         !error.ok())
         return error;
     return entries;
@@ -95,43 +120,128 @@ QStringList ColumnNames(sqlite3* db, const QString& table)
     return names;
 }
 
-// Rows of a table by rowid. Where a read fails, the scan seeks past the bad page at growing distances and,
-// once it lands on a readable page, also reads backwards to the start of that page, so the rows beside the
-// damage are kept.
-DbError CopyByRowid(Copier& copier, const QString& table, const QString& columns)
+constexpr qint64 MinKey = std::numeric_limits<qint64>::min();
+constexpr qint64 MaxKey = std::numeric_limits<qint64>::max();
+
+// Rows of a table by rowid, in ranges of keys that are read as far as they can be. Each range is first read
+// forwards from its start and backwards from its end; what lies between, past the damage on both sides, is
+// probed at growing distances from both ends (so a few dozen reads cross the whole key space), and where a probe
+// lands on a readable page, the rows on either side of the landing are read too and the parts still unread become
+// ranges of their own. Every range starts only after at least one row was read, so the work is bounded by the
+// rows. The ranges start where the table's leaves start (its interior pages' keys), so every leaf a reader can
+// reach by a key is read, whatever damage lies before it.
+class RowidScan
+{
+public:
+    RowidScan(Copier& copier, sqlite3_stmt* forward, sqlite3_stmt* backward)
+        : m_copier(copier), m_forward(forward), m_backward(backward)
+    {
+    }
+
+    // False when the reading was cancelled or ran out of time.
+    bool Run(const QList<qint64>& leafEnds)
+    {
+        qint64 start = MinKey;
+        for (const qint64 end : leafEnds) {
+            if (end < start)
+                continue;
+            m_pending.append({start, end, false});
+            if (end == MaxKey)
+                break;
+            start = end + 1;
+        }
+        if (m_pending.isEmpty() || m_pending.last().hi != MaxKey)
+            m_pending.append({start, MaxKey, false});
+        while (!m_pending.isEmpty()) {
+            const Range range = m_pending.takeLast();
+            if (!(range.endsUnreadable ? Probe(range.lo, range.hi) : Read(range.lo, range.hi)))
+                return false;
+        }
+        return true;
+    }
+
+private:
+    struct Range {
+        qint64 lo;
+        qint64 hi;
+        bool endsUnreadable; // neither end reads: only probes may find rows in it
+    };
+
+    Copier::Pass Forward(qint64 lo, qint64 hi) { return m_copier.CopyAll(m_forward, {lo, hi}, true); }
+    Copier::Pass Backward(qint64 hi, qint64 lo) { return m_copier.CopyAll(m_backward, {hi, lo}, true); }
+
+    bool Read(qint64 lo, qint64 hi)
+    {
+        const Copier::Pass ahead = Forward(lo, hi);
+        if (ahead.stopped)
+            return false;
+        if (ahead.clean || (ahead.rows > 0 && ahead.lastKey == hi))
+            return true;
+        const qint64 from = ahead.rows > 0 ? ahead.lastKey + 1 : lo; // lastKey < hi here
+        const Copier::Pass back = Backward(hi, from);
+        if (back.stopped)
+            return false;
+        if (back.clean || (back.rows > 0 && back.lastKey == from))
+            return true;
+        return Probe(from, back.rows > 0 ? back.lastKey - 1 : hi);
+    }
+
+    bool Probe(qint64 lo, qint64 hi)
+    {
+        for (qint64 step = 1;; step *= 2) {
+            bool inside = false;
+            for (const bool fromStart : {true, false}) {
+                qint64 at = 0;
+                // Past the other end, or beyond the range of keys, there is nothing more to probe on this side.
+                if (fromStart ? __builtin_add_overflow(lo, step, &at) || at > hi
+                              : __builtin_sub_overflow(hi, step, &at) || at < lo)
+                    continue;
+                inside = true;
+                const Copier::Pass landed = Forward(at, hi);
+                if (landed.stopped)
+                    return false;
+                if (landed.rows == 0)
+                    continue;
+                // Rows before the landing, read backwards as far as they go, and whatever is left on either side.
+                if (landed.firstKey > lo) {
+                    const Copier::Pass before = Backward(landed.firstKey - 1, lo);
+                    if (before.stopped)
+                        return false;
+                    if (!before.clean && !(before.rows > 0 && before.lastKey == lo))
+                        m_pending.append({lo, before.rows > 0 ? before.lastKey - 1 : landed.firstKey - 1, true});
+                }
+                if (!landed.clean && landed.lastKey < hi)
+                    m_pending.append({landed.lastKey + 1, hi, false});
+                return true;
+            }
+            if (!inside || step > MaxKey / 2)
+                return true;
+        }
+    }
+
+    Copier& m_copier;
+    sqlite3_stmt* m_forward;
+    sqlite3_stmt* m_backward;
+    QList<Range> m_pending;
+};
+
+DbError CopyByRowid(Copier& copier, const QString& path, const SchemaEntry& table, const QString& columns)
 {
     StatementPtr forward, backward;
-    const QString select = QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid ").arg(columns, QuoteIdentifier(table));
-    if (DbError error =
-            SqliteStatement::Prepare(copier.from, select + QStringLiteral(">= ?1 ORDER BY rowid"), &forward);
+    const QString select =
+        QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid ").arg(columns, QuoteIdentifier(table.name));
+    if (DbError error = SqliteStatement::Prepare(
+            copier.from, select + QStringLiteral(">= ?1 AND rowid <= ?2 ORDER BY rowid"), &forward);
         !error.ok())
         return error;
     if (DbError error = SqliteStatement::Prepare(
-            copier.from, select + QStringLiteral("< ?1 AND rowid >= ?2 ORDER BY rowid DESC"), &backward);
+            copier.from, select + QStringLiteral("<= ?1 AND rowid >= ?2 ORDER BY rowid DESC"), &backward);
         !error.ok())
         return error;
-    constexpr qint64 Max = std::numeric_limits<qint64>::max();
-    qint64 next = std::numeric_limits<qint64>::min();
-    qint64 gapStart = next; // the first rowid not read since the last failure
-    qint64 step = 0;
-    for (;;) {
-        const Copier::Pass pass = copier.CopyAll(forward.get(), {next}, true);
-        if (pass.rows > 0 && step > 0)
-            static_cast<void>(copier.CopyAll(backward.get(), {next, gapStart}, false)); // as far as it reads
-        if (pass.clean)
-            return {};
-        if (pass.rows > 0) {
-            if (pass.lastKey == Max)
-                return {};
-            next = gapStart = pass.lastKey + 1;
-            step = 0;
-            continue;
-        }
-        step = step == 0 ? 1 : step * 2;
-        if (step > Max - next)
-            return {};
-        next += step;
-    }
+    RowidScan scan(copier, forward.get(), backward.get());
+    if (!scan.Run(TableKeys::InteriorKeys(path, table.rootPage)))
+        return SqliteError(copier.from, SQLITE_INTERRUPT);
+    return {};
 }
 
 qint64 CountRows(sqlite3* db, const QString& table)
@@ -147,8 +257,9 @@ qint64 CountRows(sqlite3* db, const QString& table)
     return count;
 }
 
-Result<Database::SalvagedTable> CopyTable(sqlite3* from, sqlite3* to, const QString& table)
+Result<Database::SalvagedTable> CopyTable(sqlite3* from, sqlite3* to, const QString& path, const SchemaEntry& entry)
 {
+    const QString& table = entry.name;
     const QStringList columns = ColumnNames(from, table);
     if (columns.isEmpty())
         return Database::SalvagedTable{table, 0, CountRows(from, table)};
@@ -172,7 +283,7 @@ Result<Database::SalvagedTable> CopyTable(sqlite3* from, sqlite3* to, const QStr
     Copier copier{from, to, insert.get()};
     const QString list = columns.join(QLatin1Char(','));
     if (byRowid) {
-        if (DbError error = CopyByRowid(copier, table, list); !error.ok())
+        if (DbError error = CopyByRowid(copier, path, entry, list); !error.ok())
             return error;
     } else {
         StatementPtr select;
@@ -182,9 +293,11 @@ Result<Database::SalvagedTable> CopyTable(sqlite3* from, sqlite3* to, const QStr
             return error;
         static_cast<void>(copier.CopyAll(select.get(), {}, false)); // what it could not read counts as lost
     }
+    // The count may come from an index that is whole where the table is not. One that is smaller than what was
+    // read is wrong, and then how many rows were lost cannot be told.
     const qint64 total = CountRows(from, table);
-    return Database::SalvagedTable{table, copier.saved,
-                                   total < 0 ? -1 : std::max(total - copier.saved, copier.refused)};
+    const qint64 read = copier.saved + copier.refused;
+    return Database::SalvagedTable{table, copier.saved, total < read ? -1 : total - copier.saved};
 }
 
 // The numbering of each table goes on from the original's, so a lost row's number is not given again.
@@ -237,22 +350,117 @@ Result<QList<Database::SalvagedTable>> Database::SalvageInto(const QString& targ
     QList<SalvagedTable> tables;
     for (const SchemaEntry& entry : entries)
         if (entry.type == QLatin1String("table") && !entry.name.startsWith(QLatin1String("sqlite_")))
-            if (DbError error = Run(to->get(), entry.sql); !error.ok())
+            if (DbError error = RunDefinition(to->get(), entry.sql); !error.ok())
                 return error;
     for (const SchemaEntry& entry : entries) {
         if (entry.type != QLatin1String("table") || entry.name.startsWith(QLatin1String("sqlite_")))
             continue;
-        Result<SalvagedTable> copied = CopyTable(from, to->get(), entry.name);
+        Result<SalvagedTable> copied = CopyTable(from, to->get(), m_path, entry);
         if (!copied)
             return copied.error();
         tables << *copied;
     }
     CopySequences(from, to->get());
-    for (const SchemaEntry& entry : entries)
-        if (entry.type != QLatin1String("table"))
-            if (DbError error = Run(to->get(), entry.sql); !error.ok())
+    for (const SchemaEntry& entry : entries) {
+        if (entry.type == QLatin1String("table"))
+            continue;
+        // A stored definition that no longer reads is made again when the object is one of the program's own;
+        // any other holds no rows and is left out.
+        if (RunDefinition(to->get(), entry.sql).ok())
+            continue;
+        const QString remade = RemadeDefinition(entry.type, entry.name, entry.table);
+        if (!remade.isEmpty())
+            if (DbError error = Run(to->get(), remade); !error.ok())
                 return error;
+    }
     if (DbError error = Run(to->get(), QStringLiteral("COMMIT")); !error.ok())
         return error;
     return tables;
+}
+
+QString Database::RemadeDefinition(const QString& type, const QString& name, const QString& table) const
+{
+    const Result<TableDef> def = Table(table);
+    if (!def)
+        return {};
+    if (type == QLatin1String("index")) {
+        // The program names an index "table.field", with "~2", "~3"... when the name was taken, and indexes
+        // that one field.
+        const QString prefix = def->name + QLatin1Char('.');
+        if (!name.startsWith(prefix, Qt::CaseInsensitive))
+            return {};
+        QString field = name.mid(prefix.size());
+        if (const qsizetype tilde = field.lastIndexOf(QLatin1Char('~')); tilde > 0) {
+            bool numbered = false;
+            static_cast<void>(field.mid(tilde + 1).toInt(&numbered));
+            if (numbered)
+                field.truncate(tilde);
+        }
+        const FieldDef* indexed = def->field(field);
+        if (!indexed)
+            return {};
+        IndexDef index;
+        index.name = indexed->name;
+        index.fields = {indexed->name};
+        return SchemaSql::CreateIndex(name, def->name, index);
+    }
+    if (type == QLatin1String("trigger")) {
+        const QString head = QStringLiteral("CREATE TRIGGER %1 ").arg(QuoteIdentifier(name));
+        for (const QString& statement : SchemaSql::CreateTriggers(def->name, def->fields))
+            if (statement.startsWith(head, Qt::CaseInsensitive))
+                return statement;
+    }
+    return {};
+}
+
+Result<std::unique_ptr<Database>> Database::OpenToRepair(const QString& path, int busyTimeoutMs)
+{
+    if (DbError error = CheckCatalogPath(path); !error.ok())
+        return error;
+    Result<std::shared_ptr<CatalogLock>> lock = CatalogLock::Acquire(path);
+    if (!lock)
+        return lock.error();
+    if (DbError error = CheckUnfinishedChange(path, false); !error.ok())
+        return error;
+    Result<SqlitePtr> handle = OpenHandle(path, SQLITE_OPEN_READWRITE, busyTimeoutMs);
+    if (!handle)
+        return handle.error();
+    sqlite3* const db = handle->get();
+    const DbError refused{DbErrorNumber::CannotOpenFile,
+                          QStringLiteral("The file '%1' is damaged or is not a catalog file.").arg(path)};
+    const auto firstValue = [db](const char* sql, qint64* value) {
+        sqlite3_stmt* raw = nullptr;
+        int rc = sqlite3_prepare_v2(db, sql, -1, &raw, nullptr);
+        StatementPtr statement(raw);
+        if (rc == SQLITE_OK && (rc = sqlite3_step(statement.get())) == SQLITE_ROW) {
+            *value = sqlite3_column_int64(statement.get(), 0);
+            rc = SQLITE_OK;
+        }
+        return rc;
+    };
+    qint64 value = 0;
+    // Only a schema SQLite refuses to load is this kind of damage.
+    if ((firstValue("SELECT count(*) FROM sqlite_schema", &value) & 0xff) != SQLITE_CORRUPT)
+        return refused;
+    const QString damage = QString::fromUtf8(sqlite3_errmsg(db));
+    // With writable_schema on, SQLite loads the definitions that read and passes over the rest, so the tables can
+    // be read (only read: this connection writes nothing). The defensive setting would keep it off.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 0, nullptr);
+    if (sqlite3_exec(db, "PRAGMA writable_schema = ON", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return refused;
+    // The first statement after a failed load may report the failure again.
+    if (firstValue("SELECT count(*) FROM sqlite_schema", &value) != SQLITE_OK &&
+        firstValue("SELECT count(*) FROM sqlite_schema", &value) != SQLITE_OK)
+        return refused;
+    qint64 metadataTables = 0;
+    if (firstValue("PRAGMA application_id", &value) != SQLITE_OK || value != CatalogApplicationId ||
+        firstValue(
+            "SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name IN ('kst_fields','kst_properties')",
+            &metadataTables) != SQLITE_OK ||
+        metadataTables != 2)
+        return refused;
+    std::unique_ptr<Database> repairable(new Database(std::move(handle.value()), path));
+    repairable->m_lock = std::move(lock.value());
+    repairable->m_schemaDamage = damage;
+    return repairable;
 }

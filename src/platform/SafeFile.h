@@ -15,6 +15,11 @@ QString Resolved(const QString& path);
 // Makes an empty file beside target named ".<target's name>.<purpose>-XXXXXX" (six random letters or digits),
 // readable and writable by its owner only.
 Result<QString> CreateBeside(const QString& target, const QString& purpose);
+// The purpose of a compaction's working copy of a catalog, which opening the catalog removes too.
+inline QString CompactionPurpose()
+{
+    return QStringLiteral("compact");
+}
 // Removes what an interrupted run for the same target and purpose left behind: only files of that pattern
 // (and their SQLite journals).
 void RemoveLeftovers(const QString& target, const QString& purpose);

@@ -357,6 +357,11 @@ bool CompactCatalogFile(const clsFile& file, DbError* error, CompactReport* repo
     // Held, and locked against every other program, until the new file has replaced it: a write another program
     // made meanwhile would be lost with the old file.
     Result<std::unique_ptr<Database>> opened = Database::Open(path, hooks.busyTimeoutMs);
+    // A catalog whose only damage is a stored definition (an index's, a trigger's) is refused by Open, yet every
+    // row in it can be saved, and the program's own objects made again.
+    if (!opened && opened.error().number == DbErrorNumber::CannotOpenFile)
+        if (Result<std::unique_ptr<Database>> repairable = Database::OpenToRepair(path, hooks.busyTimeoutMs))
+            opened = std::move(repairable);
     if (!opened) {
         failure = opened.error();
         return false;
@@ -364,13 +369,15 @@ bool CompactCatalogFile(const clsFile& file, DbError* error, CompactReport* repo
     Database& original = *opened.value();
     if (failure = original.LockExclusive(); !failure.ok())
         return false;
-    SafeFile::RemoveLeftovers(path, QStringLiteral("compact"));
-    const Result<QStringList> problems = original.IntegrityProblems();
+    SafeFile::RemoveLeftovers(path, SafeFile::CompactionPurpose());
+    Result<QStringList> problems = original.IntegrityProblems();
     if (!problems) {
         failure = problems.error();
         return false;
     }
-    const Result<QString> working = SafeFile::CreateBeside(path, QStringLiteral("compact"));
+    if (!original.schemaDamage().isEmpty())
+        problems->prepend(original.schemaDamage());
+    const Result<QString> working = SafeFile::CreateBeside(path, SafeFile::CompactionPurpose());
     if (!working) {
         failure = working.error();
         return false;
