@@ -123,7 +123,7 @@ QString TriggerBody(Rng& rng, RawFile& file, const QString& table)
         QStringLiteral("SELECT length(printf('%.*c', 50000000, 'x'))"),
         QStringLiteral("SELECT count(*) FROM (WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) "
                        "SELECT x FROM c)"),
-        QStringLiteral("DROP TABLE %1").arg(Quoted(other)),
+        QStringLiteral("UPDATE %1 SET %2 = %2").arg(Quoted(other), Quoted(PickOf(rng, file.Columns(other)))),
     };
     return PickOf(rng, bodies);
 }

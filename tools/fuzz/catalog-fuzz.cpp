@@ -40,7 +40,7 @@
 // code, and a memory ceiling so that a runaway allocation is a finding, not a stalled machine.
 extern "C" const char* __asan_default_options()
 {
-    return "detect_leaks=0:exitcode=86:hard_rss_limit_mb=1500:malloc_context_size=20";
+    return "detect_leaks=0:exitcode=86:hard_rss_limit_mb=1500:malloc_context_size=20:handle_abort=1";
 }
 extern "C" const char* __ubsan_default_options()
 {
@@ -81,6 +81,7 @@ struct Shared {
     char description[600];
     int applied;
     std::array<int, int(Reader::Count)> outcomes;
+    std::array<qint64, int(Reader::Count)> milliseconds;
 };
 
 struct Options {
@@ -278,7 +279,10 @@ private:
         Note(ReaderNames.at(size_t(reader)));
         if (m_verbose)
             std::fprintf(stderr, "[%s]\n", ReaderNames.at(size_t(reader)));
+        QElapsedTimer clock;
+        clock.start();
         m_shared->outcomes.at(size_t(reader)) = run() ? Accepted : Refused;
+        m_shared->milliseconds.at(size_t(reader)) = clock.elapsed();
         if (m_verbose)
             std::fprintf(stderr, "[%s] %s\n", ReaderNames.at(size_t(reader)),
                          m_shared->outcomes.at(size_t(reader)) == Accepted ? "accepted" : "refused");
@@ -438,6 +442,7 @@ int main(int argc, char* argv[])
     clock.start();
     qint64 index = 0;
     qint64 slowestMs = 0;
+    std::array<qint64, int(Reader::Count)> readerMs{};
     for (; index < options.rounds && clock.elapsed() < qint64(options.seconds) * 1000; ++index) {
         const QString dir = work + QStringLiteral("/m%1").arg(index);
         QDir().mkpath(dir);
@@ -461,6 +466,10 @@ int main(int argc, char* argv[])
         bool hung = false;
         while (waitpid(pid, &status, WNOHANG) == 0) {
             if (mutantClock.elapsed() > qint64(options.hangSeconds) * 1000) {
+                // SIGABRT first: the sanitizer build prints where the child was (handle_abort) before it ends.
+                kill(pid, SIGABRT);
+                for (int wait = 0; wait < 500 && waitpid(pid, &status, WNOHANG) == 0; ++wait)
+                    usleep(10000);
                 kill(pid, SIGKILL);
                 waitpid(pid, &status, 0);
                 hung = true;
@@ -474,8 +483,10 @@ int main(int argc, char* argv[])
         ++figure.mutants;
         if (!shared->applied)
             ++figure.notApplied;
-        for (int r = 0; r < int(Reader::Count); ++r)
+        for (int r = 0; r < int(Reader::Count); ++r) {
             ++figure.outcomes.at(r).at(shared->outcomes.at(r));
+            readerMs.at(r) += shared->milliseconds.at(r);
+        }
 
         const QString report = ReadLog(log);
         Finding finding = Finding::None;
@@ -549,6 +560,10 @@ int main(int argc, char* argv[])
                 static_cast<long long>(total.notApplied), static_cast<long long>(total.crashes),
                 static_cast<long long>(total.sanitizer), static_cast<long long>(total.hangs));
     std::printf("(reader columns: accepted/refused; skipped: the mutation could not be made)\n");
+    std::printf("seconds in each reader:");
+    for (int r = 0; r < int(Reader::Count); ++r)
+        std::printf(" %s %.0f", ReaderNames.at(r), readerMs.at(r) / 1000.0);
+    std::printf("\n");
     std::printf("%lld distinct findings\n", static_cast<long long>(signatures.size()));
     for (auto it = signatures.cbegin(); it != signatures.cend(); ++it)
         std::printf("  %5lld x %s\n", static_cast<long long>(it.value()), qPrintable(it.key()));
