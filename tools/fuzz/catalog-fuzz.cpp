@@ -432,6 +432,8 @@ int main(int argc, char* argv[])
     }
 
     QDir().mkpath(options.out);
+    // Each child is waited for: with SIGCHLD ignored (as a parent shell may leave it) they would vanish unseen.
+    std::signal(SIGCHLD, SIG_DFL);
     std::printf("catalog-fuzz: seed %llu, %d s, hang limit %d s, findings in %s\n",
                 static_cast<unsigned long long>(options.seed), options.seconds, options.hangSeconds,
                 qPrintable(options.out));
@@ -464,7 +466,8 @@ int main(int argc, char* argv[])
         }
         int status = 0;
         bool hung = false;
-        while (waitpid(pid, &status, WNOHANG) == 0) {
+        pid_t waited = 0;
+        while ((waited = waitpid(pid, &status, WNOHANG)) == 0) {
             if (mutantClock.elapsed() > qint64(options.hangSeconds) * 1000) {
                 // SIGABRT first: the sanitizer build prints where the child was (handle_abort) before it ends.
                 kill(pid, SIGABRT);
@@ -476,6 +479,10 @@ int main(int argc, char* argv[])
                 break;
             }
             usleep(2000);
+        }
+        if (waited < 0 && !hung) {
+            std::perror("catalog-fuzz: waitpid");
+            return 1;
         }
         slowestMs = qMax(slowestMs, mutantClock.elapsed());
         const MutantKind kind = KindOf(index);
@@ -497,6 +504,8 @@ int main(int argc, char* argv[])
             finding = Finding::Sanitizer;
         else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
             finding = Finding::Crash;
+        else if (shared->applied && std::strcmp(shared->reader, "(done)") != 0)
+            finding = Finding::Crash; // the child left before its readers were through (an exit() somewhere)
         if (finding != Finding::None) {
             const char* what = finding == Finding::Hang ? "hang" : finding == Finding::Crash ? "crash" : "sanitizer";
             (finding == Finding::Hang ? figure.hangs : finding == Finding::Crash ? figure.crashes : figure.sanitizer)++;
