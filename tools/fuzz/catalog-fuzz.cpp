@@ -345,7 +345,8 @@ QString FirstOwnFrame(const QString& log)
     QString first;
     for (const QString& line : log.split(QLatin1Char('\n'))) {
         const QString trimmed = line.trimmed();
-        if (!trimmed.startsWith(QLatin1Char('#')))
+        // The sanitizer's own frames (where a hung child was stopped) say nothing about the finding.
+        if (!trimmed.startsWith(QLatin1Char('#')) || trimmed.contains(QLatin1String("sanitizer")))
             continue;
         if (first.isEmpty())
             first = trimmed;
