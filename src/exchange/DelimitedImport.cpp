@@ -9,6 +9,7 @@
 #include "model/clsColumn.h"
 #include "platform/FieldValue.h"
 #include "platform/JetDate.h"
+#include "platform/JetSql.h"
 #include "platform/SchemaSql.h"
 #include "platform/SqliteStatement.h"
 #include "platform/UserInterface.h"
@@ -160,7 +161,7 @@ Result<QList<TriggerAside>> SetTriggersAside(sqlite3* db, const TableDef& table)
 {
     QList<TriggerAside> aside;
     QList<SchemaSql::InsertTrigger> triggers = SchemaSql::InsertTriggers(table.name, table.fields);
-    triggers.append(SearchIndex::InsertTrigger(table.name)); // notes the new items for the quick-search index
+    triggers.append(SearchIndex::InsertTrigger(table)); // notes the new items for the quick-search index
     for (const SchemaSql::InsertTrigger& trigger : triggers) {
         StatementPtr find;
         if (DbError error = SqliteStatement::Prepare(
@@ -334,7 +335,7 @@ Result<ImportSummary> DelimitedImport::Run(Category& category, const ImportSetti
     // Roughly: a line of a file takes some 40 bytes or more.
     const bool rebuildIndexes =
         total / 40 >
-        modDBOperations::QueryCount(QStringLiteral("SELECT COUNT(*) FROM [") + category.DBName() + "]", db);
+        modDBOperations::QueryCount(QStringLiteral("SELECT COUNT(*) FROM ") + JetSql::Bracket(category.DBName()), db);
     QStringList indexes;
     if (rebuildIndexes) {
         QStringList fed;
@@ -351,7 +352,9 @@ Result<ImportSummary> DelimitedImport::Run(Category& category, const ImportSetti
         StatementPtr last;
         if (DbError error = SqliteStatement::Prepare(
                 db->handle(),
-                QStringLiteral("SELECT coalesce(max(rowid), 0) FROM ") + JetSql::QuoteIdentifier(table->name), &last);
+                QStringLiteral("SELECT coalesce(max(%1), 0) FROM %2")
+                    .arg(SchemaSql::RowIdName(table->fields), JetSql::QuoteIdentifier(table->name)),
+                &last);
             !error.ok())
             return error;
         if (DbError error = SqliteStatement::Step(db->handle(), last.get(), {},
@@ -420,7 +423,8 @@ Result<ImportSummary> DelimitedImport::Run(Category& category, const ImportSetti
             next = 0;
             return &chunk->rows[size_t(next++)];
         };
-        ImportRowFeed feed(db->handle(), category.DBName(), stamps, now, targets, source);
+        ImportRowFeed feed(db->handle(), category.DBName(), SchemaSql::RowIdName(table->fields), stamps, now, targets,
+                           source);
         if (!feed.error().ok())
             return feed.error();
         while (more) {

@@ -95,19 +95,30 @@ QStringList ColumnNames(sqlite3* db, const QString& table)
     return names;
 }
 
+// How SQL names the row number of a table with these (quoted) columns: a column named rowid shadows SQLite's meaning
+// of that name, and then _rowid_ or oid says it. Empty when the table shadows all three.
+QString RowIdName(const QStringList& columns)
+{
+    for (const char* name : {"rowid", "_rowid_", "oid"})
+        if (!columns.contains(QuoteIdentifier(QString::fromLatin1(name)), Qt::CaseInsensitive))
+            return QLatin1String(name);
+    return {};
+}
+
 // Rows of a table by rowid. Where a read fails, the scan seeks past the bad page at growing distances and,
 // once it lands on a readable page, also reads backwards to the start of that page, so the rows beside the
 // damage are kept.
-DbError CopyByRowid(Copier& copier, const QString& table, const QString& columns)
+DbError CopyByRowid(Copier& copier, const QString& table, const QString& rowid, const QString& columns)
 {
     StatementPtr forward, backward;
-    const QString select = QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid ").arg(columns, QuoteIdentifier(table));
+    const QString select =
+        QStringLiteral("SELECT %3, %1 FROM %2 WHERE %3 ").arg(columns, QuoteIdentifier(table), rowid);
     if (DbError error =
-            SqliteStatement::Prepare(copier.from, select + QStringLiteral(">= ?1 ORDER BY rowid"), &forward);
+            SqliteStatement::Prepare(copier.from, select + QStringLiteral(">= ?1 ORDER BY ") + rowid, &forward);
         !error.ok())
         return error;
     if (DbError error = SqliteStatement::Prepare(
-            copier.from, select + QStringLiteral("< ?1 AND rowid >= ?2 ORDER BY rowid DESC"), &backward);
+            copier.from, select + QStringLiteral("< ?1 AND %1 >= ?2 ORDER BY %1 DESC").arg(rowid), &backward);
         !error.ok())
         return error;
     constexpr qint64 Max = std::numeric_limits<qint64>::max();
@@ -153,13 +164,16 @@ Result<Database::SalvagedTable> CopyTable(sqlite3* from, sqlite3* to, const QStr
     if (columns.isEmpty())
         return Database::SalvagedTable{table, 0, CountRows(from, table)};
     // WITHOUT ROWID tables have no rowid to seek by; they are read in one pass.
+    const QString rowid = RowIdName(columns);
     StatementPtr probe;
-    const bool byRowid = SqliteStatement::Prepare(
-                             from, QStringLiteral("SELECT rowid FROM %1 LIMIT 0").arg(QuoteIdentifier(table)), &probe)
-                             .ok();
+    const bool byRowid =
+        !rowid.isEmpty() &&
+        SqliteStatement::Prepare(from, QStringLiteral("SELECT %1 FROM %2 LIMIT 0").arg(rowid, QuoteIdentifier(table)),
+                                 &probe)
+            .ok();
     QStringList targetColumns = columns;
     if (byRowid)
-        targetColumns.prepend(QStringLiteral("rowid"));
+        targetColumns.prepend(rowid); // the copy's table has the same columns
     StatementPtr insert;
     if (DbError error =
             SqliteStatement::Prepare(to,
@@ -172,7 +186,7 @@ Result<Database::SalvagedTable> CopyTable(sqlite3* from, sqlite3* to, const QStr
     Copier copier{from, to, insert.get()};
     const QString list = columns.join(QLatin1Char(','));
     if (byRowid) {
-        if (DbError error = CopyByRowid(copier, table, list); !error.ok())
+        if (DbError error = CopyByRowid(copier, table, rowid, list); !error.ok())
             return error;
     } else {
         StatementPtr select;
