@@ -211,16 +211,27 @@ DbError PutTriggersBack(sqlite3* db, const QList<TriggerAside>& aside, qint64 la
 
 QString ImportSummary::RefusalReport() const
 {
-    if (refused == 0)
+    if (refused == 0 && changed == 0)
         return {};
-    QString report = refused == 1 ? QStringLiteral("1 value could not be stored and was left empty:")
-                                  : QStringLiteral("%1 values could not be stored and were left empty:").arg(refused);
-    for (const ImportRefusal& refusal : refusals)
-        report += QStringLiteral("\r\nLine %1, column %2: '%3'")
-                      .arg(refusal.line)
-                      .arg(refusal.column, refusal.value.left(40));
-    if (refused > refusals.size())
-        report += QStringLiteral("\r\n... and %1 more.").arg(refused - refusals.size());
+    QStringList counts;
+    if (refused > 0)
+        counts << (refused == 1 ? QStringLiteral("1 value could not be stored and was left empty")
+                                : QStringLiteral("%1 values could not be stored and were left empty").arg(refused));
+    if (changed > 0)
+        counts << (changed == 1 ? QStringLiteral("1 value was stored only in part")
+                                : QStringLiteral("%1 values were stored only in part").arg(changed));
+    QString report = counts.join(QStringLiteral("; ")) + QLatin1Char(':');
+    for (const ImportRefusal& refusal : refusals) {
+        QString shown = refusal.value.left(40);
+        for (QChar& c : shown)
+            if (ImportRowConverter::IsControlCharacter(c))
+                c = QChar::ReplacementCharacter; // a NUL would end the message
+        report += QStringLiteral("\r\nLine %1, column %2: '%3'").arg(refusal.line).arg(refusal.column, shown);
+        if (!refusal.change.isEmpty())
+            report += QStringLiteral(" (%1)").arg(refusal.change);
+    }
+    if (refused + changed > refusals.size())
+        report += QStringLiteral("\r\n... and %1 more.").arg(refused + changed - refusals.size());
     return report;
 }
 
@@ -407,7 +418,7 @@ Result<ImportSummary> DelimitedImport::Run(Category& category, const ImportSetti
             for (const ImportRefusal& refusal : std::as_const(chunk->refusals)) {
                 if (summary.refusals.size() < ImportSummary::MaxListedRefusals)
                     summary.refusals.append(refusal);
-                ++summary.refused;
+                ++(refusal.change.isEmpty() ? summary.refused : summary.changed);
             }
             for (qsizetype r = 0; r < chunk->count; ++r)
                 for (const qsizetype t : std::as_const(people))
