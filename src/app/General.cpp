@@ -1,6 +1,7 @@
 #include "app/General.h"
 
 #include "app/clsCatalog.h"
+#include "platform/JetSql.h"
 #include "platform/Recordset.h"
 #include "storage/modDBOperations.h"
 
@@ -44,12 +45,14 @@ void AddPeopleNames(const QString& names, int categoryId)
         if (part.isEmpty())
             continue; // "Smith;" names one person, not a blank one
         // Every statement's failure is ignored: a name that cannot be stored is simply not added.
-        if (modDBOperations::QueryCount(QStringLiteral("SELECT COUNT(*) FROM [") + table + QStringLiteral("] WHERE [") +
-                                            title + QStringLiteral("] = '") + part +
-                                            QStringLiteral("' AND [Category] = '") + category + QStringLiteral("';"),
+        if (modDBOperations::QueryCount(QStringLiteral("SELECT COUNT(*) FROM ") + JetSql::Bracket(table) +
+                                            QStringLiteral(" WHERE ") + JetSql::Bracket(title) +
+                                            QStringLiteral(" = '") + part + QStringLiteral("' AND [Category] = '") +
+                                            category + QStringLiteral("';"),
                                         db) == 0)
-            static_cast<void>(db->Execute(QStringLiteral("INSERT INTO [") + table + QStringLiteral("] ([Category],[") +
-                                          title + QStringLiteral("]) VALUES ('") + category + QStringLiteral("','") +
-                                          part + QStringLiteral("');")));
+            static_cast<void>(db->Execute(QStringLiteral("INSERT INTO ") + JetSql::Bracket(table) +
+                                          QStringLiteral(" ([Category],") + JetSql::Bracket(title) +
+                                          QStringLiteral(") VALUES ('") + category + QStringLiteral("','") + part +
+                                          QStringLiteral("');")));
     }
 }

@@ -1,4 +1,5 @@
 #include "app/clsCatalog.h"
+#include "platform/JetSql.h"
 #include "search/SearchIndex.h"
 
 #include "app/General.h"
@@ -345,9 +346,9 @@ QString clsCatalog::Setting(int setting)
     if (field.isEmpty() || !m_database)
         return SettingDefault(setting);
     EnsureSettingsRow();
-    return modDBOperations::QueryValue(m_database.get(),
-                                       QStringLiteral("SELECT [") + field + QStringLiteral("] FROM [Catalog]"),
-                                       SettingDefault(setting), true);
+    return modDBOperations::QueryValue(
+        m_database.get(), QStringLiteral("SELECT ") + JetSql::Bracket(field) + QStringLiteral(" FROM [Catalog]"),
+        SettingDefault(setting), true);
 }
 
 DbError clsCatalog::SetSetting(int setting, const QVariant& value)

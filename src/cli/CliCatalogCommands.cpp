@@ -134,7 +134,7 @@ int Info(Context& c)
     c.out << "ID\tType\tName\tTitle column\tItems\n";
     for (const auto& category : catalog.categories()) {
         const qint64 items = modDBOperations::QueryCount(
-            QStringLiteral("SELECT COUNT(*) FROM [") + category->DBName() + QStringLiteral("]"), catalog.database());
+            QStringLiteral("SELECT COUNT(*) FROM ") + JetSql::Bracket(category->DBName()), catalog.database());
         c.out << category->ID() << '\t' << category->CType() << '\t' << category->Name() << '\t'
               << category->TitleColumn() << '\t' << items << '\n';
     }

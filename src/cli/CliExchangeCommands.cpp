@@ -150,13 +150,15 @@ int Import(Context& c)
     const Result<ImportSummary> summary = import.Run(*category, settings);
     if (!summary)
         return c.Fail(summary.error());
-    c.out << QStringLiteral("Imported %1 items into '%2' (%3), %4 values refused.")
+    c.out << QStringLiteral("Imported %1 items into '%2' (%3), %4 values refused")
                  .arg(summary->items)
                  .arg(category->Name(), EncodingName(settings.encoding))
                  .arg(summary->refused)
+          << (summary->changed > 0 ? QStringLiteral(", %1 stored only in part.").arg(summary->changed)
+                                   : QStringLiteral("."))
           << '\n';
-    if (summary->refused > 0)
-        c.out << summary->RefusalReport().replace(QLatin1String("\r\n"), QLatin1String("\n")) << '\n';
+    if (const QString report = summary->RefusalReport(); !report.isEmpty())
+        c.out << QString(report).replace(QLatin1String("\r\n"), QLatin1String("\n")) << '\n';
     c.out.flush();
     return 0;
 }

@@ -7,6 +7,8 @@
 #include "model/clsColumn.h"
 #include "model/clsQuery.h"
 #include "platform/JetDate.h"
+#include "platform/JetSql.h"
+#include "platform/SchemaSql.h"
 #include "publish/clsHTMLOutput.h"
 #include "storage/modDBCreation.h"
 #include "storage/modDBOperations.h"
@@ -106,6 +108,8 @@ int AddCategory(Context& c)
         return c.Fail(QStringLiteral("'%1' is the name of a field every category keeps for itself; please choose a "
                                      "different name for the title column.")
                           .arg(title));
+    if (SchemaSql::IsRowIdName(title))
+        return c.Fail(SchemaSql::RowIdNameRefusal(title));
     const Result<int> id = templateFile.isEmpty()
                                ? modDBCreation::CreateCategory(*Catalog().database(), name, title, Category::Ordinary)
                                : CategoryTemplate::CreateCategory(*Catalog().database(), name, title, entry, false);
@@ -141,6 +145,8 @@ int AddColumn(Context& c)
         return c.Fail(QStringLiteral("'%1' is the name of a field every category keeps for itself; please choose a "
                                      "different name.")
                           .arg(name));
+    if (SchemaSql::IsRowIdName(name))
+        return c.Fail(SchemaSql::RowIdNameRefusal(name));
     // AddField reports its own failure.
     if (!modDBOperations::AddField(*Catalog().database(), category->DBName(), name, type, false, false, false, 0,
                                    category))
@@ -262,7 +268,7 @@ QString SubjectRowsSql(Context& c, Subject& subject, const QString& fields)
     QString sql = QStringLiteral("SELECT ") + fields + QStringLiteral(" FROM ") + query.SQLString(false);
     QStringList order;
     if (TableHasField(category, category.TitleColumn()))
-        order << QStringLiteral("[") + category.TitleColumn() + QLatin1Char(']');
+        order << JetSql::Bracket(category.TitleColumn());
     if (TableHasField(category, QStringLiteral("ID")))
         order << QStringLiteral("[ID]"); // equal titles keep the order they were added in
     if (!order.isEmpty())
@@ -278,13 +284,15 @@ int List(Context& c)
     Category& category = *subject.category();
 
     // The item view's record source: every viewable column, system fields included, in column order.
-    QStringList names;
+    QStringList names, selected;
     for (const auto& column : category.Columns())
-        if (column->IsViewable())
+        if (column->IsViewable()) {
             names << column->Name();
+            selected << JetSql::Bracket(column->Name());
+        }
     if (names.isEmpty())
         return c.Fail(QStringLiteral("The category '%1' has no columns to show.").arg(category.Name()));
-    const QString sql = SubjectRowsSql(c, subject, QStringLiteral("[") + names.join(QStringLiteral("],[")) + "]");
+    const QString sql = SubjectRowsSql(c, subject, selected.join(QLatin1Char(',')));
     if (sql.isEmpty())
         return 1;
     Result<std::unique_ptr<Recordset>> rows =

@@ -3,6 +3,7 @@
 #include "platform/FieldValue.h"
 #include "platform/JetSelectShape.h"
 #include "platform/JetSql.h"
+#include "platform/SchemaSql.h"
 #include "platform/SqliteStatement.h"
 #include "platform/SqliteValues.h"
 
@@ -49,15 +50,16 @@ DbError GridBoundSource::OpenPaged(const QString& selectList, const QString& fro
     for (const FieldDef& field : table->fields)
         if (field.isAutoIncrement())
             m_idField = field.name;
-    m_inner = QStringLiteral("SELECT %1.rowid AS kst_key, %2 FROM %3")
-                  .arg(JetSql::QuoteIdentifier(m_base), selectList, fromAndRest);
+    m_rowId = SchemaSql::RowIdName(table->fields);
+    m_inner = QStringLiteral("SELECT %1.%4 AS kst_key, %2 FROM %3")
+                  .arg(JetSql::QuoteIdentifier(m_base), selectList, fromAndRest, m_rowId);
     m_params = params;
 
     QStringList marks;
     for (int i = 0; i < FetchSize; ++i)
         marks << QStringLiteral("?");
-    m_fetchSql = QStringLiteral("SELECT %1.rowid, %2 FROM %1 WHERE %1.rowid IN (%3)")
-                     .arg(JetSql::QuoteIdentifier(m_base), selectList, marks.join(QLatin1Char(',')));
+    m_fetchSql = QStringLiteral("SELECT %1.%4, %2 FROM %1 WHERE %1.%4 IN (%3)")
+                     .arg(JetSql::QuoteIdentifier(m_base), selectList, marks.join(QLatin1Char(',')), m_rowId);
     if (DbError error = Prepare(m_db.handle(), m_fetchSql, &m_fetch); !error.ok())
         return error;
     // The inner statement must run too (its WHERE clause is not part of the fetch).
@@ -242,7 +244,9 @@ QVariant GridBoundSource::Value(qint64 position, int field)
 
 Result<std::unique_ptr<Recordset>> GridBoundSource::OpenRow(qint64 key) const
 {
-    return m_db.OpenRecordset(QStringLiteral("SELECT * FROM [%1] WHERE [%2] = %3").arg(m_base, m_idField).arg(key),
+    return m_db.OpenRecordset(QStringLiteral("SELECT * FROM %1 WHERE %2 = %3")
+                                  .arg(JetSql::Bracket(m_base), JetSql::Bracket(m_idField))
+                                  .arg(key),
                               RecordsetType::Dynaset);
 }
 
@@ -273,8 +277,8 @@ Result<qint64> GridBoundSource::Insert(const QHash<int, QVariant>& values)
 {
     if (!Updatable())
         return DbError{DbErrorNumber::ReadOnly, QStringLiteral("The grid's records cannot be changed.")};
-    Result<std::unique_ptr<Recordset>> opened =
-        m_db.OpenRecordset(QStringLiteral("SELECT * FROM [%1] WHERE False").arg(m_base), RecordsetType::Dynaset);
+    Result<std::unique_ptr<Recordset>> opened = m_db.OpenRecordset(
+        QStringLiteral("SELECT * FROM %1 WHERE False").arg(JetSql::Bracket(m_base)), RecordsetType::Dynaset);
     if (!opened)
         return opened.error();
     Recordset& rs = *opened.value();

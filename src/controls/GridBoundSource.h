@@ -105,6 +105,7 @@ private:
     bool m_materialized = false;
     std::vector<Field> m_fields;
     QString m_base;
+    QString m_rowId; // how SQL names the base table's row number (a column may shadow "rowid")
     QString m_idField;
     QList<IndexDef> m_indexes;
     QString m_inner; // SQLite: the statement with each row's key in front, as kst_key

@@ -406,10 +406,11 @@ DbError GridBoundSource::OrderLeaf(int node)
         QStringList marks;
         for (int i = 0; i < FetchSize; ++i)
             marks << QStringLiteral("?");
-        if (DbError error = Prepare(m_db.handle(),
-                                    QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid IN (%3)")
-                                        .arg(fields.join(QLatin1Char(',')), Q(m_base), marks.join(QLatin1Char(','))),
-                                    &m_sortFetch);
+        if (DbError error =
+                Prepare(m_db.handle(),
+                        QStringLiteral("SELECT %4, %1 FROM %2 WHERE %4 IN (%3)")
+                            .arg(fields.join(QLatin1Char(',')), Q(m_base), marks.join(QLatin1Char(',')), m_rowId),
+                        &m_sortFetch);
             !error.ok())
             return error;
     }

@@ -3,6 +3,7 @@
 #include "controls/GridBoundSource.h"
 #include "controls/GridModel.h"
 #include "controls/ctlDataGrid.h"
+#include "platform/JetSql.h"
 
 namespace
 {
@@ -48,7 +49,9 @@ DbError GridRecordset::SetBookmark(const QVariant& bookmark)
     if (!ok || source->IdField().isEmpty())
         return {3159, QStringLiteral("Not a valid bookmark.")};
     Result<std::unique_ptr<Recordset>> row = source->database().OpenRecordset(
-        QStringLiteral("SELECT * FROM [%1] WHERE [%2] = %3").arg(source->BaseTable(), source->IdField()).arg(key),
+        QStringLiteral("SELECT * FROM %1 WHERE %2 = %3")
+            .arg(JetSql::Bracket(source->BaseTable()), JetSql::Bracket(source->IdField()))
+            .arg(key),
         RecordsetType::Dynaset);
     if (!row)
         return row.error();
@@ -86,7 +89,8 @@ DbError GridRecordset::AddNew()
     if (!source->Updatable())
         return {DbErrorNumber::ReadOnly, QStringLiteral("The grid's records cannot be changed.")};
     Result<std::unique_ptr<Recordset>> none = source->database().OpenRecordset(
-        QStringLiteral("SELECT * FROM [%1] WHERE False").arg(source->BaseTable()), RecordsetType::Dynaset);
+        QStringLiteral("SELECT * FROM %1 WHERE False").arg(JetSql::Bracket(source->BaseTable())),
+        RecordsetType::Dynaset);
     if (!none)
         return none.error();
     if (DbError error = none.value()->AddNew(); !error.ok())

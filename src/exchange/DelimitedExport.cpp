@@ -4,6 +4,7 @@
 #include "model/Category.h"
 #include "platform/FieldValue.h"
 #include "platform/JetDate.h"
+#include "platform/JetSql.h"
 #include "platform/RtfPlainText.h"
 #include "platform/SqliteStatement.h"
 #include "platform/UserInterface.h"
@@ -82,12 +83,12 @@ Result<qint64> DelimitedExport::Run(Category& category, const ExportSettings& se
     if (settings.path.trimmed().isEmpty())
         return DbError{DbErrorNumber::CannotOpenFile, QStringLiteral("Please enter the name of the file to write.")};
 
-    const qint64 total = modDBOperations::QueryCount(
-        QStringLiteral("SELECT COUNT(*) FROM [") + category.DBName() + QLatin1Char(']'), db);
+    const qint64 total =
+        modDBOperations::QueryCount(QStringLiteral("SELECT COUNT(*) FROM ") + JetSql::Bracket(category.DBName()), db);
     // With no column chosen every line is empty; a constant keeps the statement valid and the row count.
-    const QString sql = QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid")
+    const QString sql = QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
                             .arg(selected.isEmpty() ? QStringLiteral("NULL") : selected.join(QLatin1Char(',')),
-                                 JetSql::QuoteIdentifier(category.DBName()));
+                                 JetSql::QuoteIdentifier(category.DBName()), db->RowIdName(category.DBName()));
     StatementPtr rows;
     if (DbError error = SqliteStatement::Prepare(db->handle(), sql, &rows); !error.ok())
         return error;

@@ -9,6 +9,7 @@
 #include "model/clsColumn.h"
 #include "platform/FieldValue.h"
 #include "platform/JetDate.h"
+#include "platform/JetSql.h"
 #include "platform/SchemaSql.h"
 #include "platform/SqliteStatement.h"
 #include "platform/UserInterface.h"
@@ -160,7 +161,7 @@ Result<QList<TriggerAside>> SetTriggersAside(sqlite3* db, const TableDef& table)
 {
     QList<TriggerAside> aside;
     QList<SchemaSql::InsertTrigger> triggers = SchemaSql::InsertTriggers(table.name, table.fields);
-    triggers.append(SearchIndex::InsertTrigger(table.name)); // notes the new items for the quick-search index
+    triggers.append(SearchIndex::InsertTrigger(table)); // notes the new items for the quick-search index
     for (const SchemaSql::InsertTrigger& trigger : triggers) {
         StatementPtr find;
         if (DbError error = SqliteStatement::Prepare(
@@ -210,16 +211,27 @@ DbError PutTriggersBack(sqlite3* db, const QList<TriggerAside>& aside, qint64 la
 
 QString ImportSummary::RefusalReport() const
 {
-    if (refused == 0)
+    if (refused == 0 && changed == 0)
         return {};
-    QString report = refused == 1 ? QStringLiteral("1 value could not be stored and was left empty:")
-                                  : QStringLiteral("%1 values could not be stored and were left empty:").arg(refused);
-    for (const ImportRefusal& refusal : refusals)
-        report += QStringLiteral("\r\nLine %1, column %2: '%3'")
-                      .arg(refusal.line)
-                      .arg(refusal.column, refusal.value.left(40));
-    if (refused > refusals.size())
-        report += QStringLiteral("\r\n... and %1 more.").arg(refused - refusals.size());
+    QStringList counts;
+    if (refused > 0)
+        counts << (refused == 1 ? QStringLiteral("1 value could not be stored and was left empty")
+                                : QStringLiteral("%1 values could not be stored and were left empty").arg(refused));
+    if (changed > 0)
+        counts << (changed == 1 ? QStringLiteral("1 value was stored only in part")
+                                : QStringLiteral("%1 values were stored only in part").arg(changed));
+    QString report = counts.join(QStringLiteral("; ")) + QLatin1Char(':');
+    for (const ImportRefusal& refusal : refusals) {
+        QString shown = refusal.value.left(40);
+        for (QChar& c : shown)
+            if (ImportRowConverter::IsControlCharacter(c))
+                c = QChar::ReplacementCharacter; // a NUL would end the message
+        report += QStringLiteral("\r\nLine %1, column %2: '%3'").arg(refusal.line).arg(refusal.column, shown);
+        if (!refusal.change.isEmpty())
+            report += QStringLiteral(" (%1)").arg(refusal.change);
+    }
+    if (refused + changed > refusals.size())
+        report += QStringLiteral("\r\n... and %1 more.").arg(refused + changed - refusals.size());
     return report;
 }
 
@@ -334,7 +346,7 @@ Result<ImportSummary> DelimitedImport::Run(Category& category, const ImportSetti
     // Roughly: a line of a file takes some 40 bytes or more.
     const bool rebuildIndexes =
         total / 40 >
-        modDBOperations::QueryCount(QStringLiteral("SELECT COUNT(*) FROM [") + category.DBName() + "]", db);
+        modDBOperations::QueryCount(QStringLiteral("SELECT COUNT(*) FROM ") + JetSql::Bracket(category.DBName()), db);
     QStringList indexes;
     if (rebuildIndexes) {
         QStringList fed;
@@ -351,7 +363,9 @@ Result<ImportSummary> DelimitedImport::Run(Category& category, const ImportSetti
         StatementPtr last;
         if (DbError error = SqliteStatement::Prepare(
                 db->handle(),
-                QStringLiteral("SELECT coalesce(max(rowid), 0) FROM ") + JetSql::QuoteIdentifier(table->name), &last);
+                QStringLiteral("SELECT coalesce(max(%1), 0) FROM %2")
+                    .arg(SchemaSql::RowIdName(table->fields), JetSql::QuoteIdentifier(table->name)),
+                &last);
             !error.ok())
             return error;
         if (DbError error = SqliteStatement::Step(db->handle(), last.get(), {},
@@ -404,7 +418,7 @@ Result<ImportSummary> DelimitedImport::Run(Category& category, const ImportSetti
             for (const ImportRefusal& refusal : std::as_const(chunk->refusals)) {
                 if (summary.refusals.size() < ImportSummary::MaxListedRefusals)
                     summary.refusals.append(refusal);
-                ++summary.refused;
+                ++(refusal.change.isEmpty() ? summary.refused : summary.changed);
             }
             for (qsizetype r = 0; r < chunk->count; ++r)
                 for (const qsizetype t : std::as_const(people))
@@ -420,7 +434,8 @@ Result<ImportSummary> DelimitedImport::Run(Category& category, const ImportSetti
             next = 0;
             return &chunk->rows[size_t(next++)];
         };
-        ImportRowFeed feed(db->handle(), category.DBName(), stamps, now, targets, source);
+        ImportRowFeed feed(db->handle(), category.DBName(), SchemaSql::RowIdName(table->fields), stamps, now, targets,
+                           source);
         if (!feed.error().ok())
             return feed.error();
         while (more) {

@@ -26,20 +26,24 @@ struct ImportSettings {
     QStringList assignment;
 };
 
-// A value that did not convert to its column: left empty, the rest of its line imported.
+// A value that did not convert to its column: left empty, the rest of its line imported. Or a value stored only in
+// part (change says how): a text longer than its column keeps its start, and control characters other than tab and
+// line breaks are left out (a NUL would end the text for the quick-search index).
 struct ImportRefusal {
     qint64 line = 0; // where the record begins in the file, from 1
     QString column;
-    QString value;
+    QString value;  // as the file has it
+    QString change; // empty for a value left empty; else "cut to 255 characters", ...
 };
 
 struct ImportSummary {
     qint64 items = 0;
-    qint64 refused = 0;
-    QList<ImportRefusal> refusals; // the first MaxListedRefusals of them
+    qint64 refused = 0;            // values left empty
+    qint64 changed = 0;            // values stored only in part
+    QList<ImportRefusal> refusals; // the first MaxListedRefusals of both, in file order
 
     static constexpr int MaxListedRefusals = 100;
-    // "N values could not be stored ..." with the line and column of each listed refusal; empty without any.
+    // "N values could not be stored ..." with the line and column of each listed value; empty without any.
     QString RefusalReport() const;
 };
 
@@ -63,7 +67,8 @@ public:
 
     // Runs the import in one transaction: all of the file's items, or (cancelled or failed) none. A value that
     // does not convert to its column is left empty and reported in the summary. Text is cut to the column's
-    // 255 characters, memos are kept whole, and names in People columns join the People category.
+    // 255 characters and control characters are left out (both reported in the summary as well), memos are kept
+    // whole, and names in People columns join the People category.
     Result<ImportSummary> Run(Category& category, const ImportSettings& settings);
 
 public Q_SLOTS:

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 namespace
 {
@@ -20,6 +21,20 @@ QStringView CutToSize(QStringView text, int size)
     if (text.at(end - 1).isHighSurrogate())
         --end;
     return text.left(end);
+}
+
+// Without its control characters (tab and line breaks are text); nullopt when it has none, which is nearly always.
+std::optional<QString> WithoutControlCharacters(QStringView text)
+{
+    const auto control = [](QChar c) { return ImportRowConverter::IsControlCharacter(c); };
+    if (std::none_of(text.begin(), text.end(), control))
+        return std::nullopt;
+    QString kept;
+    kept.reserve(text.size());
+    for (const QChar c : text)
+        if (!control(c))
+            kept.append(c);
+    return kept;
 }
 
 bool IsNumber(FieldType type)
@@ -81,14 +96,27 @@ void ImportRowConverter::Convert(const QStringList& fields, qint64 line, ImportR
             continue; // an empty value leaves the column its default
         const ImportTarget& target = m_targets.at(t);
         ImportCell& cell = row->cells[t];
-        if (target.field.type == FieldType::Text) {
-            Encode(&cell.text, CutToSize(text, target.field.size > 0 ? target.field.size : DefaultTextSize));
+        if (target.field.type == FieldType::Text || target.field.type == FieldType::Memo) {
+            // A value stored otherwise than the file has it is reported with its line, as a refused one is.
+            QStringList changes;
+            const std::optional<QString> cleaned = WithoutControlCharacters(text);
+            if (cleaned)
+                changes << QStringLiteral("control characters left out");
+            const QStringView value = cleaned ? QStringView(*cleaned) : QStringView(text);
+            if (target.field.type == FieldType::Text) {
+                const int size = target.field.size > 0 ? target.field.size : DefaultTextSize;
+                const QStringView kept = CutToSize(value, size);
+                if (kept.size() < value.size())
+                    changes << QStringLiteral("cut to %1 characters").arg(size);
+                Encode(&cell.text, kept);
+            } else {
+                // Stored as the editor stores memos (RTF), so that the editor, the export and the published page
+                // read the file's text back as it was, even a note that itself begins like RTF.
+                Encode(&cell.text, RtfPlainText::ToRtf(value));
+            }
             cell.kind = ImportCell::Kind::Text;
-        } else if (target.field.type == FieldType::Memo) {
-            // Stored as the editor stores memos (RTF), so that the editor, the export and the published page read
-            // the file's text back as it was, even a note that itself begins like RTF.
-            Encode(&cell.text, RtfPlainText::ToRtf(text));
-            cell.kind = ImportCell::Kind::Text;
+            if (!changes.isEmpty())
+                refusals->append({line, target.name, text, changes.join(QStringLiteral(", "))});
         } else if (char date[19];
                    target.field.type == FieldType::DateTime && ImportConversion::StoredIsoDate(text, date)) {
             cell.text.resize(sizeof date);

@@ -31,10 +31,10 @@ struct ImportRow {
     bool unsettled = false; // holds a value the table's own rules (its triggers) may still change
 };
 
-// Turns a file's records into the values the columns store: text cut to the column's size, memos as the editor
-// stores them, dates and numbers as the catalog keeps them. A value that does not convert is refused: its column
-// keeps what it has (its default, or an earlier field's value for a column assigned twice). Touches no database,
-// so it may run on a thread of its own.
+// Turns a file's records into the values the columns store: text cut to the column's size and without control
+// characters (both reported), memos as the editor stores them, dates and numbers as the catalog keeps them. A value
+// that does not convert is refused: its column keeps what it has (its default, or an earlier field's value for a column
+// assigned twice). Touches no database, so it may run on a thread of its own.
 //
 // A Currency column keeps four decimal places by a trigger of its table (SQLite's round), which a bulk insert sets
 // aside and applies to all its rows at the end. That pass is needed only for rows marked unsettled: a plain decimal
@@ -49,7 +49,15 @@ public:
 
     const QList<ImportTarget>& targets() const { return m_targets; }
 
-    // Fills row (reusing its buffers) from the record's fields; each refused value is appended to refusals.
+    // A character no value keeps: the control characters but tab, line feed and carriage return.
+    static bool IsControlCharacter(QChar c)
+    {
+        const char16_t u = c.unicode();
+        return u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r';
+    }
+
+    // Fills row (reusing its buffers) from the record's fields; each refused value, and each one stored only in
+    // part, is appended to refusals.
     void Convert(const QStringList& fields, qint64 line, ImportRow* row, QList<ImportRefusal>* refusals);
 
 private:

@@ -136,7 +136,7 @@ const sqlite3_module Module = [] {
 
 } // namespace
 
-ImportRowFeed::ImportRowFeed(sqlite3* db, const QString& table, const QStringList& stampNames,
+ImportRowFeed::ImportRowFeed(sqlite3* db, const QString& table, const QString& rowid, const QStringList& stampNames,
                              const QVariantList& stampValues, const QList<ImportTarget>& targets, Source source)
     : m_db(db), m_feed{targets, std::move(source), 0}
 {
@@ -153,7 +153,7 @@ ImportRowFeed::ImportRowFeed(sqlite3* db, const QString& table, const QStringLis
         values << QStringLiteral("c%1").arg(t);
     }
     if (names.isEmpty()) { // a row of defaults per record
-        names << QStringLiteral("rowid");
+        names << rowid;
         values << QStringLiteral("NULL");
     }
     const QString sql = QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4")

@@ -21,9 +21,10 @@ public:
     // The next row to store, or nullptr to end the run. A row it gives must stay unchanged until the next call.
     using Source = std::function<const ImportRow*()>;
 
-    // Inserts into table: stampNames (quoted) get stampValues in every row, then one column per target.
-    ImportRowFeed(sqlite3* db, const QString& table, const QStringList& stampNames, const QVariantList& stampValues,
-                  const QList<ImportTarget>& targets, Source source);
+    // Inserts into table: stampNames (quoted) get stampValues in every row, then one column per target. rowid: how
+    // SQL names the table's row number (SchemaSql::RowIdName), for a file that feeds no column.
+    ImportRowFeed(sqlite3* db, const QString& table, const QString& rowid, const QStringList& stampNames,
+                  const QVariantList& stampValues, const QList<ImportTarget>& targets, Source source);
     ~ImportRowFeed();
     ImportRowFeed(const ImportRowFeed&) = delete;
     ImportRowFeed& operator=(const ImportRowFeed&) = delete;

@@ -373,8 +373,8 @@ void frmImport::RunImport()
     m_progress->setValue(0);
     if (summary) {
         QString message = QStringLiteral("The data has been successfully imported.");
-        if (summary->refused > 0)
-            message += QStringLiteral("\r\n\r\n") + summary->RefusalReport();
+        if (const QString report = summary->RefusalReport(); !report.isEmpty())
+            message += QStringLiteral("\r\n\r\n") + report;
         frmMessage::ShowMessage(message, this);
         accept();
         return;

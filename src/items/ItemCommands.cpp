@@ -5,6 +5,7 @@
 #include "model/Categories.h"
 #include "model/Category.h"
 #include "platform/Database.h"
+#include "platform/JetSql.h"
 #include "storage/modDBOperations.h"
 
 namespace
@@ -32,9 +33,10 @@ QDateTime StampTime()
 
 bool ItemExists(const Category& category, int itemId)
 {
-    return modDBOperations::QueryCount(
-               QStringLiteral("SELECT COUNT(*) FROM [%1] WHERE [ID] = %2").arg(category.DBName()).arg(itemId),
-               category.database()) > 0;
+    return modDBOperations::QueryCount(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE [ID] = %2")
+                                           .arg(JetSql::Bracket(category.DBName()))
+                                           .arg(itemId),
+                                       category.database()) > 0;
 }
 
 QString ItemGoneMessage()
@@ -49,23 +51,25 @@ DbError DeleteRelationalLinks(Database& db, int categoryId, int itemId)
     if (!relational)
         return {};
     const Result<int> done =
-        db.Execute(QStringLiteral("DELETE * FROM [") + relational->DBName() + QStringLiteral("] WHERE [RecordID] = ") +
-                   QString::number(itemId) + QStringLiteral(" AND [Category] = '") + QString::number(categoryId) +
-                   QLatin1Char('\''));
+        db.Execute(QStringLiteral("DELETE * FROM ") + JetSql::Bracket(relational->DBName()) +
+                   QStringLiteral(" WHERE [RecordID] = ") + QString::number(itemId) +
+                   QStringLiteral(" AND [Category] = '") + QString::number(categoryId) + QLatin1Char('\''));
     return done ? DbError{} : done.error();
 }
 
 DbError MoveToSubject(Database& db, const Category& category, const QList<int>& itemIds, int subjectId)
 {
-    const QString head = QStringLiteral("UPDATE [") + category.DBName() + QStringLiteral("] SET [TreeID] = ") +
-                         QString::number(subjectId) + QStringLiteral(" WHERE [ID] = ");
+    const QString head = QStringLiteral("UPDATE ") + JetSql::Bracket(category.DBName()) +
+                         QStringLiteral(" SET [TreeID] = ") + QString::number(subjectId) +
+                         QStringLiteral(" WHERE [ID] = ");
     return RunForEach(db, itemIds, [&](int id) { return head + QString::number(id); });
 }
 
 DbError MoveUnderItem(Database& db, const Category& category, const QList<int>& itemIds, int parentId)
 {
-    const QString head = QStringLiteral("UPDATE [") + category.DBName() + QStringLiteral("] SET [ParentID] = ") +
-                         QString::number(parentId) + QStringLiteral(" WHERE [ID] = ");
+    const QString head = QStringLiteral("UPDATE ") + JetSql::Bracket(category.DBName()) +
+                         QStringLiteral(" SET [ParentID] = ") + QString::number(parentId) +
+                         QStringLiteral(" WHERE [ID] = ");
     return RunForEach(db, itemIds, [&](int id) { return head + QString::number(id); });
 }
 
@@ -75,8 +79,8 @@ DbError CreateRelationalLinks(Database& db, const Category& category, const QLis
     Category* relational = Catalog().categories().RelationalCategory();
     if (!relational)
         return {DbErrorNumber::ItemNotFound, QStringLiteral("The catalog has no category for relational links.")};
-    const QString head = QStringLiteral("INSERT INTO [") + relational->DBName() +
-                         QStringLiteral("] ([TreeID],[Category],[RecordID],[Title]) VALUES (") +
+    const QString head = QStringLiteral("INSERT INTO ") + JetSql::Bracket(relational->DBName()) +
+                         QStringLiteral(" ([TreeID],[Category],[RecordID],[Title]) VALUES (") +
                          QString::number(relationalSubjectId) + QStringLiteral(",'") + QString::number(category.ID()) +
                          QStringLiteral("',");
     QList<int> positions;

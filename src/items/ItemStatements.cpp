@@ -6,6 +6,7 @@
 #include "model/clsColumn.h"
 #include "model/clsColumns.h"
 #include "platform/Database.h"
+#include "platform/JetSql.h"
 
 namespace
 {
@@ -37,8 +38,8 @@ QString ValueListStatement(Category& category, const clsColumn& column)
         Category* people = Catalog().categories().PeopleCategory();
         if (!people || people->TitleColumn().isEmpty())
             return QString();
-        return QStringLiteral("SELECT DISTINCT [") + people->TitleColumn() + QStringLiteral("] FROM [") +
-               people->DBName() + QStringLiteral("] WHERE [Category] = '") +
+        return QStringLiteral("SELECT DISTINCT ") + JetSql::Bracket(people->TitleColumn()) + QStringLiteral(" FROM ") +
+               JetSql::Bracket(people->DBName()) + QStringLiteral(" WHERE [Category] = '") +
                QString::number(category.DrawCategory()->ID()) + QLatin1Char('\'');
     }
     if (column.ColumnType() == clsColumn::AutoComplete) {
@@ -48,8 +49,9 @@ QString ValueListStatement(Category& category, const clsColumn& column)
                 source = parent;
         if (!TableHasField(*source, name))
             return QString();
-        return QStringLiteral("SELECT DISTINCT [") + name + QStringLiteral("] FROM [") + source->DBName() +
-               QStringLiteral("] WHERE [") + name + QStringLiteral("] <> ''");
+        return QStringLiteral("SELECT DISTINCT ") + JetSql::Bracket(name) + QStringLiteral(" FROM ") +
+               JetSql::Bracket(source->DBName()) + QStringLiteral(" WHERE ") + JetSql::Bracket(name) +
+               QStringLiteral(" <> ''");
     }
     return QString();
 }
@@ -64,11 +66,11 @@ QString PeopleLinkSource(Category& category, const QString& name)
             continue;
         if (++used > MaxPeopleColumns)
             break;
-        condition +=
-            QStringLiteral("OR [") + column->Name() + QStringLiteral("] LIKE '*") + quoted + QStringLiteral("*' ");
+        condition += QStringLiteral("OR ") + JetSql::Bracket(column->Name()) + QStringLiteral(" LIKE '*") + quoted +
+                     QStringLiteral("*' ");
     }
     if (condition.isEmpty())
         return QString();
-    return QLatin1Char('[') + category.DBName() + QStringLiteral("] WHERE ") + condition.mid(3);
+    return JetSql::Bracket(category.DBName()) + QStringLiteral(" WHERE ") + condition.mid(3);
 }
 } // namespace ItemStatements

@@ -18,6 +18,7 @@
 #include "model/clsColumn.h"
 #include "model/clsColumns.h"
 #include "platform/Database.h"
+#include "platform/JetSql.h"
 #include "platform/UserInterface.h"
 
 #include <QAction>
@@ -368,8 +369,8 @@ std::unique_ptr<Recordset> ctlItemEditor::OpenItemRecord() const
     if (!category || !db || m_id == 0)
         return nullptr;
     Result<std::unique_ptr<Recordset>> record =
-        db->OpenRecordset(QStringLiteral("SELECT * FROM [") + category->DBName() + QStringLiteral("] WHERE [ID] = ") +
-                              QString::number(m_id),
+        db->OpenRecordset(QStringLiteral("SELECT * FROM ") + JetSql::Bracket(category->DBName()) +
+                              QStringLiteral(" WHERE [ID] = ") + QString::number(m_id),
                           RecordsetType::Dynaset);
     if (!record || record.value()->Eof())
         return nullptr;
@@ -712,7 +713,7 @@ void ctlItemEditor::UpdateItem()
         const QString title =
             m_valuesLoaded ? m_valueView->GetTitle() : record->Value(category->TitleColumn()).toString();
         const Result<int> retitled = db->Execute(
-            QStringLiteral("UPDATE [") + relational->DBName() + QStringLiteral("] SET [Title] = '") +
+            QStringLiteral("UPDATE ") + JetSql::Bracket(relational->DBName()) + QStringLiteral(" SET [Title] = '") +
             ItemStatements::Quoted(title.left(255)) + QStringLiteral("' WHERE [RecordID] = ") + QString::number(m_id) +
             QStringLiteral(" AND [Category] = '") + QString::number(category->ID()) + QLatin1Char('\''));
         if (!retitled)

@@ -14,6 +14,7 @@
 #include "model/ValueFormat.h"
 #include "model/clsColumn.h"
 #include "model/clsQuery.h"
+#include "platform/JetSql.h"
 #include "platform/UserInterface.h"
 
 #include <QCoreApplication>
@@ -241,7 +242,7 @@ QString ctlItemView::ComposeSource(clsQuery* query) const
         return QString();
     if (query)
         return query->SQLString(true);
-    const QString table = QLatin1Char('[') + category->DBName() + QLatin1Char(']');
+    const QString table = JetSql::Bracket(category->DBName());
     switch (m_viewType) {
     case SingleItem:
         return table + QStringLiteral(" WHERE [ID] = ") + QString::number(SingleItemID);
@@ -294,7 +295,7 @@ void ctlItemView::RefreshView(clsQuery* query, const QString& personName)
     QStringList fields;
     for (const auto& column : category->Columns())
         if (column->IsViewable())
-            fields << QLatin1Char('[') + column->Name() + QLatin1Char(']');
+            fields << JetSql::Bracket(column->Name());
     m_grid->SetHoldFields(true);
     m_grid->SetDatabase(db);
     m_grid->SetRecordSource(QStringLiteral("SELECT ") + fields.join(QLatin1Char(',')) + QStringLiteral(" FROM ") +

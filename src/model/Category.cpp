@@ -5,6 +5,7 @@
 #include "model/Categories.h"
 #include "model/Subject.h"
 #include "platform/Database.h"
+#include "platform/JetSql.h"
 #include "storage/modBinaryField.h"
 #include "storage/modDBOperations.h"
 
@@ -40,8 +41,8 @@ Category::Category(int id, Database* db) : m_id(id), m_db(db) {}
 QString Category::Lookup(const QString& field, const QString& defaultValue, bool emptyIsDefault) const
 {
     return modDBOperations::QueryValue(m_db,
-                                       QStringLiteral("SELECT [") + field +
-                                           QStringLiteral("] FROM [Categories] WHERE [ID] = ") + QString::number(m_id),
+                                       QStringLiteral("SELECT ") + JetSql::Bracket(field) +
+                                           QStringLiteral(" FROM [Categories] WHERE [ID] = ") + QString::number(m_id),
                                        defaultValue, emptyIsDefault);
 }
 
@@ -56,7 +57,7 @@ DbError Category::Update(const QString& assignment) const
 
 DbError Category::UpdateText(const QString& field, const QString& text) const
 {
-    return Update(QStringLiteral("[") + field + QStringLiteral("] = '") + Quoted(Text255(text)) + QLatin1Char('\''));
+    return Update(JetSql::Bracket(field) + QStringLiteral(" = '") + Quoted(Text255(text)) + QLatin1Char('\''));
 }
 
 DbError Category::SetName(const QString& name)
@@ -136,7 +137,7 @@ DbError Category::StoreParent(int parentId)
     if (DbError error = Update(QStringLiteral("[Parent] = ") + QString::number(parentId)); !error.ok())
         return error;
     const Result<int> items =
-        m_db->Execute(QStringLiteral("UPDATE [") + DBName() + QStringLiteral("] SET [ParentID] = 0"));
+        m_db->Execute(QStringLiteral("UPDATE ") + JetSql::Bracket(DBName()) + QStringLiteral(" SET [ParentID] = 0"));
     if (!items)
         return items.error();
     return transaction.Commit();

@@ -3,6 +3,7 @@
 #include "app/clsCatalog.h"
 #include "model/Category.h"
 #include "platform/Database.h"
+#include "platform/SchemaSql.h"
 #include "storage/modDBOperations.h"
 
 #include <algorithm>
@@ -82,6 +83,8 @@ Verdict CheckRename(const Category& category, const QString& oldName, const QStr
         return {false, QStringLiteral("'%1' is the name of a field every category keeps for itself; please choose a "
                                       "different name.")
                            .arg(newName)};
+    if (SchemaSql::IsRowIdName(newName))
+        return {false, SchemaSql::RowIdNameRefusal(newName)};
     return {};
 }
 
@@ -102,6 +105,8 @@ Verdict CheckNewColumn(const Category& category, const QString& name)
         return {false, QStringLiteral("'%1' is the name of a field every category keeps for itself; please choose a "
                                       "different name.")
                            .arg(name)};
+    if (SchemaSql::IsRowIdName(name))
+        return {false, SchemaSql::RowIdNameRefusal(name)};
     return {};
 }
 

@@ -7,6 +7,7 @@
 #include "model/SubjectViewInterface.h"
 #include "model/clsQuery.h"
 #include "platform/Database.h"
+#include "platform/JetSql.h"
 #include "platform/UserInterface.h"
 #include "storage/modDBOperations.h"
 
@@ -221,11 +222,12 @@ DbError Subject::DeleteBranch(qint64 newTreeId, QStringList* deletedKeys) const
     for (const QString& key : keys) {
         const QString id = QString::number(key.trimmed().toLongLong());
         QStringList statements{QStringLiteral("DELETE * FROM [Tree] WHERE [ID] = ") + id,
-                               QStringLiteral("UPDATE [") + owner->DBName() + QStringLiteral("] SET [TreeID] = ") +
-                                   target + QStringLiteral(" WHERE [TreeID] = ") + id};
+                               QStringLiteral("UPDATE ") + JetSql::Bracket(owner->DBName()) +
+                                   QStringLiteral(" SET [TreeID] = ") + target + QStringLiteral(" WHERE [TreeID] = ") +
+                                   id};
         if (owner->CType() != Category::Relational && relational)
-            statements << QStringLiteral("UPDATE [") + relational->DBName() +
-                              QStringLiteral("] SET [RecordTreeID] = ") + target +
+            statements << QStringLiteral("UPDATE ") + JetSql::Bracket(relational->DBName()) +
+                              QStringLiteral(" SET [RecordTreeID] = ") + target +
                               QStringLiteral(" WHERE [RecordTreeID] = ") + id;
         for (const QString& sql : statements)
             if (const Result<int> done = db->Execute(sql); !done)

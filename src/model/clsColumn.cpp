@@ -3,6 +3,7 @@
 #include "app/clsCatalog.h"
 #include "model/Category.h"
 #include "platform/Database.h"
+#include "platform/JetSql.h"
 #include "platform/UserInterface.h"
 #include "storage/modDBOperations.h"
 
@@ -132,8 +133,8 @@ DbError clsColumn::WriteSetting(const QString& setting, const QString& value)
         return {DbErrorNumber::NotOpen, QStringLiteral("The column belongs to no open category.")};
     const QString literal = IsNumericText(value) ? value : QStringLiteral("'") + Quoted(value) + QLatin1Char('\'');
     const Result<int> done =
-        m_category->database()->Execute(QStringLiteral("UPDATE [Columns] SET [") + setting + QStringLiteral("] = ") +
-                                        literal + RowCondition(m_field.name, m_category->ID()));
+        m_category->database()->Execute(QStringLiteral("UPDATE [Columns] SET ") + JetSql::Bracket(setting) +
+                                        QStringLiteral(" = ") + literal + RowCondition(m_field.name, m_category->ID()));
     return done ? DbError{} : done.error();
 }
 

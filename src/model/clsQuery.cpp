@@ -4,6 +4,7 @@
 #include "model/Category.h"
 #include "model/SubjectViewInterface.h"
 #include "platform/Database.h"
+#include "platform/JetSql.h"
 #include "storage/modDBOperations.h"
 
 #include <iterator>
@@ -98,7 +99,7 @@ QString clsQuery::SQLString(bool softQuery)
     const Category* category = m_subject.category();
     if (!category)
         return QString();
-    const QString table = QStringLiteral("[") + category->DBName() + QLatin1Char(']');
+    const QString table = JetSql::Bracket(category->DBName());
 
     const QStringList fields = FieldNames();
     const auto stale = [&fields](const clsQueryItem& item) {

@@ -1,6 +1,7 @@
 #include "model/clsQueryItem.h"
 
 #include "platform/JetDate.h"
+#include "platform/JetSql.h"
 #include "storage/modDBOperations.h"
 
 #include <QDateTime>
@@ -78,7 +79,7 @@ QString clsQueryItem::ValueText() const
 
 QString clsQueryItem::SQLEntry() const
 {
-    const QString entry = QStringLiteral("[") + m_column + QStringLiteral("] ");
+    const QString entry = JetSql::Bracket(m_column) + QLatin1Char(' ');
     const QString text = ValueText();
     if (m_columnType == DateKind || m_columnType == NumberKind) {
         const QString op = m_condition == IsGreaterThan ? QStringLiteral("> ")

@@ -10,6 +10,7 @@
 #include "exchange/CategoryTemplate.h"
 #include "exchange/ctlPluginSelect.h"
 #include "model/Category.h"
+#include "platform/SchemaSql.h"
 #include "platform/UserInterface.h"
 #include "storage/modDBCreation.h"
 
@@ -167,6 +168,8 @@ bool frmNewCategory::CheckPage()
             return refuse(QStringLiteral("'%1' is the name of a field every category keeps for itself; please choose "
                                          "a different name for the title column.")
                               .arg(m_title->text()));
+        if (SchemaSql::IsRowIdName(m_title->text()))
+            return refuse(SchemaSql::RowIdNameRefusal(m_title->text()));
         m_plugins->Refresh();
         return true;
     case 2:

@@ -100,6 +100,8 @@ public:
     QStringList TableNames() const;
     bool TableExists(const QString& name) const;
     Result<TableDef> Table(const QString& name) const; // fields in ordinal order, and indexes
+    // How SQL names the table's row number (SchemaSql::RowIdName): rowid unless a column of that name shadows it.
+    QString RowIdName(const QString& table) const;
     DbError CreateTable(const TableDef& table);
     DbError DeleteTable(const QString& name);
     DbError RenameTable(const QString& oldName, const QString& newName);

@@ -225,17 +225,28 @@ private:
     QList<Range> m_pending;
 };
 
-DbError CopyByRowid(Copier& copier, const QString& path, const SchemaEntry& table, const QString& columns)
+// How SQL names the row number of a table with these (quoted) columns: a column named rowid shadows SQLite's meaning
+// of that name, and then _rowid_ or oid says it. Empty when the table shadows all three.
+QString RowIdName(const QStringList& columns)
+{
+    for (const char* name : {"rowid", "_rowid_", "oid"})
+        if (!columns.contains(QuoteIdentifier(QString::fromLatin1(name)), Qt::CaseInsensitive))
+            return QLatin1String(name);
+    return {};
+}
+
+DbError CopyByRowid(Copier& copier, const QString& path, const SchemaEntry& table, const QString& rowid,
+                    const QString& columns)
 {
     StatementPtr forward, backward;
     const QString select =
-        QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid ").arg(columns, QuoteIdentifier(table.name));
+        QStringLiteral("SELECT %3, %1 FROM %2 WHERE %3 ").arg(columns, QuoteIdentifier(table.name), rowid);
     if (DbError error = SqliteStatement::Prepare(
-            copier.from, select + QStringLiteral(">= ?1 AND rowid <= ?2 ORDER BY rowid"), &forward);
+            copier.from, select + QStringLiteral(">= ?1 AND %1 <= ?2 ORDER BY %1").arg(rowid), &forward);
         !error.ok())
         return error;
     if (DbError error = SqliteStatement::Prepare(
-            copier.from, select + QStringLiteral("<= ?1 AND rowid >= ?2 ORDER BY rowid DESC"), &backward);
+            copier.from, select + QStringLiteral("<= ?1 AND %1 >= ?2 ORDER BY %1 DESC").arg(rowid), &backward);
         !error.ok())
         return error;
     RowidScan scan(copier, forward.get(), backward.get());
@@ -264,13 +275,16 @@ Result<Database::SalvagedTable> CopyTable(sqlite3* from, sqlite3* to, const QStr
     if (columns.isEmpty())
         return Database::SalvagedTable{table, 0, CountRows(from, table)};
     // WITHOUT ROWID tables have no rowid to seek by; they are read in one pass.
+    const QString rowid = RowIdName(columns);
     StatementPtr probe;
-    const bool byRowid = SqliteStatement::Prepare(
-                             from, QStringLiteral("SELECT rowid FROM %1 LIMIT 0").arg(QuoteIdentifier(table)), &probe)
-                             .ok();
+    const bool byRowid =
+        !rowid.isEmpty() &&
+        SqliteStatement::Prepare(from, QStringLiteral("SELECT %1 FROM %2 LIMIT 0").arg(rowid, QuoteIdentifier(table)),
+                                 &probe)
+            .ok();
     QStringList targetColumns = columns;
     if (byRowid)
-        targetColumns.prepend(QStringLiteral("rowid"));
+        targetColumns.prepend(rowid); // the copy's table has the same columns
     StatementPtr insert;
     if (DbError error =
             SqliteStatement::Prepare(to,
@@ -283,7 +297,7 @@ Result<Database::SalvagedTable> CopyTable(sqlite3* from, sqlite3* to, const QStr
     Copier copier{from, to, insert.get()};
     const QString list = columns.join(QLatin1Char(','));
     if (byRowid) {
-        if (DbError error = CopyByRowid(copier, path, entry, list); !error.ok())
+        if (DbError error = CopyByRowid(copier, path, entry, rowid, list); !error.ok())
             return error;
     } else {
         StatementPtr select;

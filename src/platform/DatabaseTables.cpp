@@ -32,6 +32,17 @@ DbError CheckObjectName(const QString& name)
     return {};
 }
 
+// A field's name as CheckObjectName has it, and none of SQLite's names for the row number, which such a field would
+// hide from every statement of the program that reads the row by it.
+DbError CheckFieldName(const QString& name)
+{
+    if (DbError error = CheckObjectName(name); !error.ok())
+        return error;
+    if (SchemaSql::IsRowIdName(name))
+        return {3125, SchemaSql::RowIdNameRefusal(name)};
+    return {};
+}
+
 QString JetIndexName(const QString& sqliteName)
 {
     const int dot = sqliteName.indexOf(QLatin1Char('.'));
@@ -75,6 +86,12 @@ Result<TableDef> Database::Table(const QString& name) const
     if (const TableDef* def = CachedTable(name))
         return *def;
     return NotFound(name);
+}
+
+QString Database::RowIdName(const QString& table) const
+{
+    const TableDef* def = CachedTable(table);
+    return def ? SchemaSql::RowIdName(def->fields) : QStringLiteral("rowid");
 }
 
 void Database::ForgetTable(const QString& name) const
@@ -261,7 +278,7 @@ DbError Database::CreateTable(const TableDef& table)
         return {3264, QStringLiteral("The table '%1' has no fields.").arg(table.name)};
     QList<FieldDef> fields = table.fields;
     for (int i = 0; i < fields.size(); ++i) {
-        if (DbError error = CheckObjectName(fields[i].name); !error.ok())
+        if (DbError error = CheckFieldName(fields[i].name); !error.ok())
             return error;
         for (int j = 0; j < i; ++j)
             if (fields[j].name.compare(fields[i].name, Qt::CaseInsensitive) == 0)
@@ -351,7 +368,7 @@ DbError Database::AppendField(const QString& tableName, const FieldDef& newField
     const TableDef* def = CachedTable(tableName);
     if (!def)
         return NotFound(tableName);
-    if (DbError error = CheckObjectName(newField.name); !error.ok())
+    if (DbError error = CheckFieldName(newField.name); !error.ok())
         return error;
     if (def->field(newField.name))
         return {DbErrorNumber::FieldExists,
@@ -440,7 +457,7 @@ DbError Database::RenameField(const QString& tableName, const QString& oldName, 
     const FieldDef* field = def->field(oldName);
     if (!field)
         return NotFound(oldName);
-    if (DbError error = CheckObjectName(newName); !error.ok())
+    if (DbError error = CheckFieldName(newName); !error.ok())
         return error;
     const QString table = def->name;
     const QString name = field->name;
@@ -558,12 +575,15 @@ DbError Database::RebuildTable(const QString& table, const QList<FieldDef>& newF
         }
     }
     // Rows keep their row keys, which open result sets and bookmarks hold.
-    if (!keepsRowKey)
-        common.prepend(QStringLiteral("rowid"));
-    const QString columns = common.join(QStringLiteral(", "));
+    QStringList targetColumns = common;
+    if (!keepsRowKey) {
+        targetColumns.prepend(SchemaSql::RowIdName(fields));
+        common.prepend(SchemaSql::RowIdName(old.fields));
+    }
     const QStringList steps{
         *create,
-        QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3").arg(Q(scratch), columns, Q(table)),
+        QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4")
+            .arg(Q(scratch), targetColumns.join(QStringLiteral(", ")), common.join(QStringLiteral(", ")), Q(table)),
         QStringLiteral("DROP TABLE %1").arg(Q(table)),
         QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(Q(scratch), Q(table)),
     };

@@ -86,12 +86,26 @@ DbError Tokenize(const QString& sql, std::vector<Token>& tokens)
             }
             tokens.push_back({Kind::String, start, i, value});
         } else if (c == QLatin1Char('[')) {
-            const qsizetype close = sql.indexOf(QLatin1Char(']'), i + 1);
-            if (close < 0)
-                return SyntaxError(QStringLiteral("Syntax error (missing closing bracket) in query expression '%1'.")
-                                       .arg(Excerpt(sql, start)));
-            i = close + 1;
-            tokens.push_back({Kind::Bracket, start, i, sql.mid(start + 1, close - start - 1)});
+            // "]]" inside the brackets is a ] of the name (Bracket writes it so).
+            QString value;
+            ++i;
+            for (;;) {
+                if (i >= n)
+                    return SyntaxError(
+                        QStringLiteral("Syntax error (missing closing bracket) in query expression '%1'.")
+                            .arg(Excerpt(sql, start)));
+                if (sql[i] == QLatin1Char(']')) {
+                    if (at(i + 1) == QLatin1Char(']')) {
+                        value += QLatin1Char(']');
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                value += sql[i++];
+            }
+            tokens.push_back({Kind::Bracket, start, i, value});
         } else if (c == QLatin1Char('`')) {
             ++i;
             for (;;) {
@@ -701,6 +715,20 @@ QString QuoteIdentifier(QStringView name)
     }
     quoted += QLatin1Char('"');
     return quoted;
+}
+
+QString Bracket(QStringView name)
+{
+    QString bracketed;
+    bracketed.reserve(name.size() + 2);
+    bracketed += QLatin1Char('[');
+    for (const QChar c : name) {
+        if (c == QLatin1Char(']'))
+            bracketed += QLatin1Char(']');
+        bracketed += c;
+    }
+    bracketed += QLatin1Char(']');
+    return bracketed;
 }
 
 } // namespace JetSql

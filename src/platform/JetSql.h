@@ -41,4 +41,8 @@ DbError RefuseNulCharacter(QStringView sql);
 // "name" with every " doubled: the way every SQLite identifier of the program is quoted.
 QString QuoteIdentifier(QStringView name);
 
+// [name] with every ] doubled: the way a table or field name is written in the catalog's dialect, which Translate
+// reads back as the name (a ] made by another program would otherwise end the name early).
+QString Bracket(QStringView name);
+
 } // namespace JetSql

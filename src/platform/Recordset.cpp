@@ -3,6 +3,7 @@
 #include "platform/FieldValue.h"
 #include "platform/JetSelectShape.h"
 #include "platform/JetSql.h"
+#include "platform/SchemaSql.h"
 #include "platform/SqliteValues.h"
 
 namespace
@@ -135,6 +136,7 @@ DbError Recordset::OpenKeyset(const QString& selectList, const QString& fromAndR
     if (!def)
         return {3078, QStringLiteral("The table '%1' cannot be found.").arg(baseTable)};
     m_baseTable = def->name;
+    m_rowId = SchemaSql::RowIdName(def->fields);
     for (const FieldDef& field : def->fields)
         if (field.isAutoIncrement())
             m_idField = field.name;
@@ -147,7 +149,7 @@ DbError Recordset::OpenKeyset(const QString& selectList, const QString& fromAndR
             names << Q(field.name);
         columns = names.join(QStringLiteral(", "));
     }
-    m_fetchSql = QStringLiteral("SELECT %1 FROM %2 WHERE %2.rowid = ?").arg(columns, Q(m_baseTable));
+    m_fetchSql = QStringLiteral("SELECT %1 FROM %2 WHERE %2.%3 = ?").arg(columns, Q(m_baseTable), m_rowId);
     CachedStatement fetch;
     if (DbError error = m_db.Prepare(m_fetchSql, &fetch); !error.ok())
         return error;
@@ -155,7 +157,8 @@ DbError Recordset::OpenKeyset(const QString& selectList, const QString& fromAndR
     fetch.release();
 
     CachedStatement keys;
-    if (DbError error = m_db.Prepare(QStringLiteral("SELECT %1.rowid %2").arg(Q(m_baseTable), fromAndRest), &keys);
+    if (DbError error =
+            m_db.Prepare(QStringLiteral("SELECT %1.%2 %3").arg(Q(m_baseTable), m_rowId, fromAndRest), &keys);
         !error.ok())
         return error;
     int rc = SqliteValues::BindAll(keys.get(), params);
@@ -561,9 +564,10 @@ DbError Recordset::Update()
             for (const QString& name : names)
                 assignments << name + QStringLiteral(" = ?");
             values << key;
-            if (DbError error = m_db.RunSqlite(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
-                                                   .arg(Q(m_baseTable), assignments.join(QStringLiteral(", "))),
-                                               values);
+            if (DbError error =
+                    m_db.RunSqlite(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
+                                       .arg(Q(m_baseTable), assignments.join(QStringLiteral(", ")), m_rowId),
+                                   values);
                 !error.ok())
                 return error;
             if (sqlite3_changes(m_db.handle()) == 0)
@@ -586,7 +590,8 @@ DbError Recordset::Delete()
     if (DbError error = CheckCurrent(); !error.ok())
         return error;
     const qint64 key = m_keys[size_t(m_position)];
-    if (DbError error = m_db.RunSqlite(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(Q(m_baseTable)), {key});
+    if (DbError error =
+            m_db.RunSqlite(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(Q(m_baseTable), m_rowId), {key});
         !error.ok())
         return error;
     if (sqlite3_changes(m_db.handle()) == 0)

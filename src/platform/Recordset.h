@@ -86,6 +86,7 @@ private:
     bool m_open = true;
     bool m_updatable = false;
     QString m_baseTable;
+    QString m_rowId;   // how SQL names the base table's row number (a column may shadow "rowid")
     QString m_idField; // the base table's auto-numbered field, if any
     std::vector<Column> m_columns;
 

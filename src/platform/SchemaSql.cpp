@@ -3,6 +3,8 @@
 #include "platform/FieldValue.h"
 #include "platform/JetSql.h"
 
+#include <algorithm>
+
 namespace SchemaSql
 {
 namespace
@@ -193,14 +195,15 @@ QString TriggerBase(const QString& table, const FieldDef& field)
 QStringList CreateTriggers(const QString& table, const QList<FieldDef>& fields)
 {
     QStringList statements;
+    const QString rowid = RowIdName(fields);
     for (const FieldDef& field : fields) {
         QString when;
         QString value;
         if (!TriggerRule(field, QStringLiteral("NEW."), &when, &value))
             continue;
         const QString c = Q(field.name);
-        const QString body = QStringLiteral("WHEN %1 BEGIN UPDATE %2 SET %3 = %4 WHERE rowid = NEW.rowid; END")
-                                 .arg(when, Q(table), c, value);
+        const QString body = QStringLiteral("WHEN %1 BEGIN UPDATE %2 SET %3 = %4 WHERE %5 = NEW.%5; END")
+                                 .arg(when, Q(table), c, value, rowid);
         const QString base = TriggerBase(table, field);
         statements << QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON %2 FOR EACH ROW %3")
                           .arg(Q(base + QLatin1String("insert")), Q(table), body);
@@ -213,16 +216,46 @@ QStringList CreateTriggers(const QString& table, const QList<FieldDef>& fields)
 QList<InsertTrigger> InsertTriggers(const QString& table, const QList<FieldDef>& fields)
 {
     QList<InsertTrigger> triggers;
+    const QString rowid = RowIdName(fields);
     for (const FieldDef& field : fields) {
         QString when;
         QString value;
         if (TriggerRule(field, QString(), &when, &value))
             triggers.append({TriggerBase(table, field) + QLatin1String("insert"),
-                             QStringLiteral("UPDATE %1 SET %2 = %3 WHERE rowid > ?1 AND %4")
-                                 .arg(Q(table), Q(field.name), value, when),
+                             QStringLiteral("UPDATE %1 SET %2 = %3 WHERE %5 > ?1 AND %4")
+                                 .arg(Q(table), Q(field.name), value, when, rowid),
                              field.name});
     }
     return triggers;
+}
+
+bool IsRowIdName(QStringView name)
+{
+    for (const char* reserved : {"rowid", "oid", "_rowid_"})
+        if (name.compare(QLatin1String(reserved), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+QString RowIdNameRefusal(const QString& name)
+{
+    return QStringLiteral("'%1' is the name the database gives the number of each row; please choose a different name.")
+        .arg(name);
+}
+
+QString RowIdName(const QList<FieldDef>& fields)
+{
+    const auto shadowed = [&fields](QLatin1String name) {
+        return std::any_of(fields.begin(), fields.end(),
+                           [&](const FieldDef& field) { return field.name.compare(name, Qt::CaseInsensitive) == 0; });
+    };
+    for (const QLatin1String name : {QLatin1String("rowid"), QLatin1String("_rowid_"), QLatin1String("oid")})
+        if (!shadowed(name))
+            return name;
+    for (const FieldDef& field : fields)
+        if (field.isAutoIncrement())
+            return Q(field.name);
+    return QStringLiteral("rowid");
 }
 
 } // namespace SchemaSql

@@ -28,4 +28,15 @@ struct InsertTrigger {
 };
 QList<InsertTrigger> InsertTriggers(const QString& table, const QList<FieldDef>& fields);
 
+// SQLite's own names for a row's number: rowid, oid and _rowid_, in any letter case. A column of such a name
+// shadows SQLite's meaning of it, so the catalog makes none.
+bool IsRowIdName(QStringView name);
+// What a person is told when a column is given such a name.
+QString RowIdNameRefusal(const QString& name);
+// How the program's SQL names the row number of a table with these fields: rowid, or where a column (of an older
+// catalog, or one made elsewhere) shadows that name, the first of _rowid_ and oid that none does; failing all
+// three, the table's own key (its auto-increment field, which SQLite makes the row number itself), quoted. Plain
+// rowid, though shadowed, when the table has none of these: its rows cannot be told apart by their number then.
+QString RowIdName(const QList<FieldDef>& fields);
+
 } // namespace SchemaSql

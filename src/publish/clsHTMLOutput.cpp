@@ -6,6 +6,7 @@
 #include "model/clsColumn.h"
 #include "model/clsColumns.h"
 #include "platform/Database.h"
+#include "platform/JetSql.h"
 #include "platform/Recordset.h"
 #include "platform/RtfPlainText.h"
 #include "platform/UserSettings.h"
@@ -185,8 +186,8 @@ DbError clsHTMLOutput::AddIDs(const QList<int>& ids, const std::function<void()>
             list << QString::number(id);
         // The rows come in the table's order; the page takes them in the order asked for.
         Result<std::unique_ptr<Recordset>> opened =
-            db->OpenRecordset(QStringLiteral("SELECT * FROM [%1] WHERE [ID] IN (%2)")
-                                  .arg(m_category->DBName(), list.join(QLatin1Char(','))),
+            db->OpenRecordset(QStringLiteral("SELECT * FROM %1 WHERE [ID] IN (%2)")
+                                  .arg(JetSql::Bracket(m_category->DBName()), list.join(QLatin1Char(','))),
                               RecordsetType::Snapshot, true);
         if (!opened)
             return opened.error();

@@ -1,8 +1,11 @@
 #include "search/QuickSearch.h"
 
+#include "platform/SchemaSql.h"
+
 #include "model/Categories.h"
 #include "platform/Database.h"
 #include "platform/JetSql.h"
+#include "platform/SchemaSql.h"
 #include "platform/SqlFunctions.h"
 #include "platform/SqliteStatement.h"
 #include "search/SearchIndex.h"
@@ -56,8 +59,9 @@ QString ScanCondition(const TableDef& def, const QStringList& columns, const QSt
 Result<QList<int>> Scan(Category& category, const TableDef& def, const QStringList& columns, const QString& word)
 {
     return Ids(*category.database(),
-               QStringLiteral("SELECT rowid FROM %1 WHERE %2 ORDER BY rowid")
-                   .arg(Q(category.DBName()), ScanCondition(def, columns, QStringLiteral("?1"))),
+               QStringLiteral("SELECT %3 FROM %1 WHERE %2 ORDER BY %3")
+                   .arg(Q(category.DBName()), ScanCondition(def, columns, QStringLiteral("?1")),
+                        SchemaSql::RowIdName(def.fields)),
                {ContainsPattern(word)});
 }
 
@@ -125,14 +129,14 @@ std::optional<Result<QList<int>>> FromIndex(Category& category, const TableDef& 
     if (!lookup.confirm.isEmpty())
         params << folded;
     const QString condition = ScanCondition(def, columns, QStringLiteral("?2"), QStringLiteral("item"));
-    return Ids(
-        db,
-        QStringLiteral("SELECT rowid FROM %1 WHERE %1 MATCH ?1 %5AND NOT EXISTS (SELECT 1 FROM %2 WHERE id = "
-                       "%1.rowid) UNION ALL SELECT item.rowid FROM %2 CROSS JOIN %3 AS item ON item.rowid = "
-                       "%2.id WHERE %4 UNION ALL SELECT item.rowid FROM %3 AS item WHERE item.rowid > %6 AND "
-                       "NOT EXISTS (SELECT 1 FROM %2 WHERE id = item.rowid) AND (%4) ORDER BY 1")
-            .arg(index, pending, Q(def.name), condition, lookup.confirm, SearchIndex::HighestIndexedIdSql(def.name)),
-        params);
+    return Ids(db,
+               QStringLiteral("SELECT rowid FROM %1 WHERE %1 MATCH ?1 %5AND NOT EXISTS (SELECT 1 FROM %2 WHERE id = "
+                              "%1.rowid) UNION ALL SELECT item.%7 FROM %2 CROSS JOIN %3 AS item ON item.%7 = "
+                              "%2.id WHERE %4 UNION ALL SELECT item.%7 FROM %3 AS item WHERE item.%7 > %6 AND "
+                              "NOT EXISTS (SELECT 1 FROM %2 WHERE id = item.%7) AND (%4) ORDER BY 1")
+                   .arg(index, pending, Q(def.name), condition, lookup.confirm,
+                        SearchIndex::HighestIndexedIdSql(def.name), SchemaSql::RowIdName(def.fields)),
+               params);
 }
 
 } // namespace
@@ -211,9 +215,10 @@ HitDetails Details(Category& category, int itemId)
         return field.name.compare(QLatin1String("ParentID"), Qt::CaseInsensitive) == 0;
     });
     StatementPtr statement;
-    const QString sql = QStringLiteral("SELECT %1, %2 FROM %3 WHERE rowid = ?1")
-                            .arg(Q(category.TitleColumn()),
-                                 hasParent ? Q(QStringLiteral("ParentID")) : QStringLiteral("0"), Q(def->name));
+    const QString sql =
+        QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 = ?1")
+            .arg(Q(category.TitleColumn()), hasParent ? Q(QStringLiteral("ParentID")) : QStringLiteral("0"),
+                 Q(def->name), SchemaSql::RowIdName(def->fields));
     if (!SqliteStatement::Prepare(db.handle(), sql, &statement).ok())
         return details;
     // A hit whose fields cannot be read is still listed, with what could be read.

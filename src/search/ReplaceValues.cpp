@@ -49,6 +49,7 @@ Result<int> ReplaceValues(const QString& Find, Category& InCategory, const QStri
     const bool memo = InCategory.Columns().Item(*column)->ColumnType() == clsColumn::Memo;
     const QString field = JetSql::QuoteIdentifier(*column);
     const QString table = JetSql::QuoteIdentifier(InCategory.DBName());
+    const QString rowid = db.RowIdName(InCategory.DBName());
 
     // The items whose text contains Find (the quick search's match), then each one's new value; an item whose
     // value the replacement leaves as it was (Find only across a memo's formatting codes) is not changed.
@@ -56,8 +57,8 @@ Result<int> ReplaceValues(const QString& Find, Category& InCategory, const QStri
     StatementPtr select;
     if (DbError error = SqliteStatement::Prepare(
             db.handle(),
-            QStringLiteral("SELECT rowid, %1 FROM %2 WHERE kst_like(?1, %3) ORDER BY rowid")
-                .arg(field, table, memo ? QStringLiteral("kst_search_text(%1, 1)").arg(field) : field),
+            QStringLiteral("SELECT %4, %1 FROM %2 WHERE kst_like(?1, %3) ORDER BY %4")
+                .arg(field, table, memo ? QStringLiteral("kst_search_text(%1, 1)").arg(field) : field, rowid),
             &select);
         !error.ok())
         return error;
@@ -110,8 +111,8 @@ Result<int> ReplaceValues(const QString& Find, Category& InCategory, const QStri
     }
     insert.reset();
     if (DbError error = run(QStringLiteral("UPDATE %1 SET %2 = (SELECT value FROM temp.kst_replacement WHERE id = "
-                                           "%1.rowid) WHERE rowid IN (SELECT id FROM temp.kst_replacement)")
-                                .arg(table, field));
+                                           "%1.%3) WHERE %3 IN (SELECT id FROM temp.kst_replacement)")
+                                .arg(table, field, rowid));
         !error.ok())
         return error;
     if (DbError error = run(QStringLiteral("DELETE FROM temp.kst_replacement")); !error.ok())

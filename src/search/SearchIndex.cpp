@@ -2,6 +2,7 @@
 
 #include "platform/Database.h"
 #include "platform/JetSql.h"
+#include "platform/SchemaSql.h"
 #include "platform/SqliteStatement.h"
 #include "platform/UserInterface.h"
 
@@ -105,11 +106,14 @@ Schema ExpectedSchema(const QString& table, const QList<FieldDef>& fields)
                                   "tokenize='trigram case_sensitive 1')")
                        .arg(Q(IndexTableName(table)), ColumnList(int(indexed.size())));
     schema.pending = QStringLiteral("CREATE TABLE %1 (id INTEGER PRIMARY KEY)").arg(pending);
-    const QString mark = QStringLiteral("INSERT OR IGNORE INTO %1 (id) VALUES (%2.rowid);").arg(pending);
+    const QString rowid = SchemaSql::RowIdName(fields);
+    const auto mark = [&](const char* row) {
+        return QStringLiteral("INSERT OR IGNORE INTO %1 (id) VALUES (%2.%3);").arg(pending, QLatin1String(row), rowid);
+    };
     schema.triggers << QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON %2 BEGIN %3 END")
-                           .arg(Q(TriggerName(table, "insert")), Q(table), mark.arg(QLatin1String("NEW")));
+                           .arg(Q(TriggerName(table, "insert")), Q(table), mark("NEW"));
     schema.triggers << QStringLiteral("CREATE TRIGGER %1 AFTER DELETE ON %2 BEGIN %3 END")
-                           .arg(Q(TriggerName(table, "delete")), Q(table), mark.arg(QLatin1String("OLD")));
+                           .arg(Q(TriggerName(table, "delete")), Q(table), mark("OLD"));
     // Any write to an indexed field (or the ID) notes the item; comparing old and new values here would cost the
     // write more than an item caught up for nothing now and then.
     const QString id = Q(AutoIncrementField(fields));
@@ -118,11 +122,11 @@ Schema ExpectedSchema(const QString& table, const QList<FieldDef>& fields)
         watched << Q(field.name);
     schema.triggers << QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE OF %2 ON %3 BEGIN %4 END")
                            .arg(Q(TriggerName(table, "update")), watched.join(QStringLiteral(", ")), Q(table),
-                                mark.arg(QLatin1String("OLD")));
+                                mark("OLD"));
     // An item given another ID is also new under that ID.
-    schema.triggers << QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE OF %2 ON %3 WHEN NEW.rowid IS NOT OLD.rowid "
+    schema.triggers << QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE OF %2 ON %3 WHEN NEW.%5 IS NOT OLD.%5 "
                                       "BEGIN %4 END")
-                           .arg(Q(TriggerName(table, "renumber")), id, Q(table), mark.arg(QLatin1String("NEW")));
+                           .arg(Q(TriggerName(table, "renumber")), id, Q(table), mark("NEW"), rowid);
     return schema;
 }
 
@@ -150,10 +154,10 @@ bool Indexable(const Result<TableDef>& def)
 }
 
 // The pending items in ID order: those noted, and those above the index's highest ID (?2), each once; at most ?1.
-QString PendingIdsSql(const QString& table)
+QString PendingIdsSql(const QString& table, const QString& rowid)
 {
-    return QStringLiteral("SELECT id FROM %1 UNION SELECT rowid FROM %2 WHERE rowid > ?2 ORDER BY 1 LIMIT ?1")
-        .arg(Q(PendingTableName(table)), Q(table));
+    return QStringLiteral("SELECT id FROM %1 UNION SELECT %3 FROM %2 WHERE %3 > ?2 ORDER BY 1 LIMIT ?1")
+        .arg(Q(PendingTableName(table)), Q(table), rowid);
 }
 
 } // namespace
@@ -231,9 +235,9 @@ DbError Rebuild(Database& db, const QString& table)
     for (const QString& statement : {schema.table, schema.pending})
         if (DbError error = Run(db, statement); !error.ok())
             return error;
-    if (DbError error = Run(db, QStringLiteral("INSERT INTO %1(rowid, %2) SELECT rowid, %3 FROM %4")
+    if (DbError error = Run(db, QStringLiteral("INSERT INTO %1(rowid, %2) SELECT %5, %3 FROM %4")
                                     .arg(Q(IndexTableName(def->name)), ColumnList(int(indexed.size())),
-                                         FoldedValues(indexed), Q(def->name)));
+                                         FoldedValues(indexed), Q(def->name), SchemaSql::RowIdName(def->fields)));
         !error.ok())
         return error;
     return CreateTriggers(db, schema);
@@ -250,7 +254,8 @@ Result<qint64> PendingCount(Database& db, const QString& table, qint64 atMost)
     const Result<qint64> highest = Number(db, QStringLiteral("SELECT ") + HighestIndexedIdSql(table));
     if (!highest)
         return highest.error();
-    return Number(db, QStringLiteral("SELECT count(*) FROM (%1)").arg(PendingIdsSql(table)), {atMost, *highest});
+    return Number(db, QStringLiteral("SELECT count(*) FROM (%1)").arg(PendingIdsSql(table, db.RowIdName(table))),
+                  {atMost, *highest});
 }
 
 Result<int> CatchUp(Database& db, const QString& table, int maxRows)
@@ -262,6 +267,7 @@ Result<int> CatchUp(Database& db, const QString& table, int maxRows)
         return def.error();
     const QString pending = Q(PendingTableName(def->name));
     const QString index = Q(IndexTableName(def->name));
+    const QString rowid = SchemaSql::RowIdName(def->fields);
     Transaction transaction(db);
     if (!transaction.error().ok())
         return transaction.error();
@@ -271,7 +277,8 @@ Result<int> CatchUp(Database& db, const QString& table, int maxRows)
     // The chunk: the pending items up to the ID of the maxRows-th.
     StatementPtr chunk;
     if (DbError error = SqliteStatement::Prepare(
-            db.handle(), QStringLiteral("SELECT count(*), max(id) FROM (%1)").arg(PendingIdsSql(def->name)), &chunk);
+            db.handle(), QStringLiteral("SELECT count(*), max(id) FROM (%1)").arg(PendingIdsSql(def->name, rowid)),
+            &chunk);
         !error.ok())
         return error;
     int rows = 0;
@@ -287,9 +294,9 @@ Result<int> CatchUp(Database& db, const QString& table, int maxRows)
         return 0;
     // The chunk's items above the index's highest ID are noted like the others, so that one way serves them all.
     if (DbError error = Run(db,
-                            QStringLiteral("INSERT OR IGNORE INTO %1 (id) SELECT rowid FROM %2 WHERE rowid > ?2 AND "
-                                           "rowid <= ?1")
-                                .arg(pending, Q(def->name)),
+                            QStringLiteral("INSERT OR IGNORE INTO %1 (id) SELECT %3 FROM %2 WHERE %3 > ?2 AND "
+                                           "%3 <= ?1")
+                                .arg(pending, Q(def->name), rowid),
                             {last, *highest});
         !error.ok())
         return error;
@@ -299,8 +306,8 @@ Result<int> CatchUp(Database& db, const QString& table, int maxRows)
     const QList<IndexedField> indexed = IndexedFields(def->fields);
     for (const QString& sql :
          {QStringLiteral("DELETE FROM %1 WHERE rowid %2").arg(index, inChunk),
-          QStringLiteral("INSERT INTO %1(rowid, %2) SELECT rowid, %3 FROM %4 WHERE rowid %5")
-              .arg(index, ColumnList(int(indexed.size())), FoldedValues(indexed), Q(def->name), inChunk),
+          QStringLiteral("INSERT INTO %1(rowid, %2) SELECT %6, %3 FROM %4 WHERE %6 %5")
+              .arg(index, ColumnList(int(indexed.size())), FoldedValues(indexed), Q(def->name), inChunk, rowid),
           QStringLiteral("DELETE FROM %1 WHERE id <= ?1").arg(pending)})
         if (DbError error = Run(db, sql, {last}); !error.ok())
             return error;
@@ -353,13 +360,14 @@ DbError CatchUpAll(Database& db)
     return error;
 }
 
-SchemaSql::InsertTrigger InsertTrigger(const QString& table)
+SchemaSql::InsertTrigger InsertTrigger(const TableDef& table)
 {
     // A table numbered with AUTOINCREMENT gives new rows IDs above any it ever gave, so this notes nothing there.
-    return {TriggerName(table, "insert"),
-            QStringLiteral("INSERT OR IGNORE INTO %1 (id) SELECT rowid FROM %2 WHERE "
-                           "rowid > ?1 AND rowid <= %3")
-                .arg(Q(PendingTableName(table)), Q(table), HighestIndexedIdSql(table)),
+    return {TriggerName(table.name, "insert"),
+            QStringLiteral("INSERT OR IGNORE INTO %1 (id) SELECT %4 FROM %2 WHERE "
+                           "%4 > ?1 AND %4 <= %3")
+                .arg(Q(PendingTableName(table.name)), Q(table.name), HighestIndexedIdSql(table.name),
+                     SchemaSql::RowIdName(table.fields)),
             QString()};
 }
 

@@ -70,7 +70,7 @@ DbError CatchUpAll(Database& db);
 // The index's insert trigger of a table, and the one statement that notes the rows after a rowid (its parameter
 // ?1) as pending, those above the index's highest ID being pending already: for bulk inserts that set insert
 // triggers aside and catch up once at the end.
-SchemaSql::InsertTrigger InsertTrigger(const QString& table);
+SchemaSql::InsertTrigger InsertTrigger(const TableDef& table);
 
 // Bytes the index takes in the catalog file.
 Result<qint64> SizeInBytes(Database& db);

@@ -3,6 +3,7 @@
 #include "app/clsCatalog.h"
 #include "model/Category.h"
 #include "platform/Database.h"
+#include "platform/SchemaSql.h"
 #include "storage/modDBOperations.h"
 
 #include <QHash>
@@ -110,6 +111,8 @@ DbError CopyColumns(Category& source, Category& target)
         if (Catalog().IsIDField(name) || name.compare(source.TitleColumn(), Qt::CaseInsensitive) == 0 ||
             table->field(name))
             continue;
+        if (SchemaSql::IsRowIdName(name)) // a template made elsewhere
+            return {3125, SchemaSql::RowIdNameRefusal(name)};
         if (!modDBOperations::AddField(*target.database(), target.DBName(), name, column->ColumnType(), false, false,
                                        true, 0, &target))
             return {DbErrorNumber::FieldExists, QStringLiteral("The column '%1' could not be added.").arg(name)};

@@ -6,6 +6,7 @@
 #include "model/Category.h"
 #include "model/clsColumn.h"
 #include "platform/SafeFile.h"
+#include "platform/SchemaSql.h"
 #include "platform/UserInterface.h"
 
 #include <QDateTime>
@@ -220,6 +221,8 @@ std::optional<FieldDef> AddField(TableDef& table, const QString& fieldName, int 
         error = {3125, QStringLiteral("A field needs a name.")};
     else if (table.field(fieldName))
         error = {DbErrorNumber::FieldExists, QStringLiteral("Field '%1' already exists.").arg(fieldName)};
+    else if (SchemaSql::IsRowIdName(fieldName))
+        error = {3125, SchemaSql::RowIdNameRefusal(fieldName)};
     if (error.ok()) {
         table.fields.append(field);
         if (indexed || isId)

@@ -1,6 +1,7 @@
 #include "storage/modDBUpgradeSteps.h"
 
 #include "platform/JetDate.h"
+#include "platform/JetSql.h"
 #include "storage/modBinaryField.h"
 #include "storage/modDBCreation.h"
 #include "storage/modDBOperations.h"
@@ -211,8 +212,9 @@ DbError AddDateColumns(Database& db)
         positions.insert(QStringLiteral("Modified"), 4);
         if (DbError error = db.SetFieldOrdinals(table, positions); !error.ok())
             return error;
-        if (DbError error =
-                Run(db, QStringLiteral("UPDATE [%1] SET [Created] = #%2#, [Modified] = #%2#;").arg(table, now));
+        if (DbError error = Run(
+                db,
+                QStringLiteral("UPDATE %1 SET [Created] = #%2#, [Modified] = #%2#;").arg(JetSql::Bracket(table), now));
             !error.ok())
             return error;
     }
@@ -235,8 +237,8 @@ DbError ConvertMediaColumns(Database& db)
             if (DbError error = db.RenameField(table, field.name, old); !error.ok())
                 return error;
             AddFieldOrSay(db, table, field.name, 6, false);
-            Result<std::unique_ptr<Recordset>> rows =
-                db.OpenRecordset(QStringLiteral("SELECT * FROM [%1]").arg(table), RecordsetType::Dynaset);
+            Result<std::unique_ptr<Recordset>> rows = db.OpenRecordset(
+                QStringLiteral("SELECT * FROM %1").arg(JetSql::Bracket(table)), RecordsetType::Dynaset);
             if (!rows)
                 return rows.error();
             DbError moved;

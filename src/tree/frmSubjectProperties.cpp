@@ -6,6 +6,7 @@
 #include "model/Category.h"
 #include "model/SubjectViewInterface.h"
 #include "model/ctlQueryBuilder.h"
+#include "platform/JetSql.h"
 #include "storage/modDBOperations.h"
 
 #include <QCheckBox>
@@ -101,12 +102,11 @@ void frmSubjectProperties::Load(SubjectViewInterface& view, const QString& subje
     m_location->setText(LocationText());
     m_type->setText((category ? category->SingleDisplay() : QString()) + QStringLiteral(" Subject"));
     // QueryCount gives 0 when the count cannot be read.
-    const qint64 size =
-        category
-            ? modDBOperations::QueryCount(QStringLiteral("SELECT COUNT(*) FROM [") + category->DBName() +
-                                              QStringLiteral("] WHERE [TreeID] = ") + QString::number(subject.TreeID()),
-                                          Catalog().database())
-            : 0;
+    const qint64 size = category ? modDBOperations::QueryCount(
+                                       QStringLiteral("SELECT COUNT(*) FROM ") + JetSql::Bracket(category->DBName()) +
+                                           QStringLiteral(" WHERE [TreeID] = ") + QString::number(subject.TreeID()),
+                                       Catalog().database())
+                                 : 0;
     m_size->setText(QString::number(size) + QStringLiteral(" Item(s)"));
     m_notes->setPlainText(subject.Notes());
     m_notesChanged = false;

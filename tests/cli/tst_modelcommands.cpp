@@ -155,6 +155,9 @@ void TestModelCommands::addCategoryChecksNames_data()
         << QStringList{"Films", "Modified"}
         << "'Modified' is the name of a field every category keeps for itself; please "
            "choose a different name for the title column.";
+    QTest::newRow("title the row number")
+        << QStringList{"Films", "ROWID"}
+        << "'ROWID' is the name the database gives the number of each row; please choose a different name.";
 }
 
 void TestModelCommands::addCategoryChecksNames()
@@ -195,6 +198,14 @@ void TestModelCommands::addColumnActsLikeTheNewColumnDialog_data()
                                   << "10"
                                   << "'RecordID' is the name of a field every category keeps for itself; please choose "
                                      "a different name.";
+    QTest::newRow("row number") << "rowid"
+                                << "1"
+                                << "'rowid' is the name the database gives the number of each row; please choose a "
+                                   "different name.";
+    QTest::newRow("row number, other case") << "OID"
+                                            << "Checkbox"
+                                            << "'OID' is the name the database gives the number of each row; please "
+                                               "choose a different name.";
     QTest::newRow("no such type") << "Rating"
                                   << "14"
                                   << "'14' is not a column type: give a code from 1 to 13 or one of Text, Plain Text, "

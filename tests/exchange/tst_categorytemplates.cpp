@@ -251,6 +251,7 @@ void TestCategoryTemplates::failedImportLeavesTheCatalogAsItWas_data()
     QTest::newRow("no such category in the file") << "id";
     QTest::newRow("file gone") << "file";
     QTest::newRow("subject too long for the catalog") << "subject";
+    QTest::newRow("a column named as the row number") << "rowid";
 }
 
 void TestCategoryTemplates::failedImportLeavesTheCatalogAsItWas()
@@ -262,6 +263,12 @@ void TestCategoryTemplates::failedImportLeavesTheCatalogAsItWas()
         entry.id = 99;
     } else if (damage == "file") {
         QVERIFY(QFile::remove(entry.filePath));
+    } else if (damage == "rowid") {
+        // Made by some other program: a column that would hide each row's number from the program's statements.
+        Result<std::unique_ptr<Database>> file = Database::Open(entry.filePath);
+        QVERIFY(file);
+        const QByteArray add = "ALTER TABLE \"" + entry.DBName().toUtf8() + "\" ADD COLUMN \"RowID\" VARCHAR(255)";
+        QCOMPARE(sqlite3_exec(file.value()->handle(), add.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
     } else {
         // A template written by some other program: its subject field is wider than the catalog's.
         Result<std::unique_ptr<Database>> file = Database::Open(entry.filePath);
@@ -279,6 +286,10 @@ void TestCategoryTemplates::failedImportLeavesTheCatalogAsItWas()
     const Result<int> id = CategoryTemplate::CreateCategory(m_fx->db(), "Shelf", "Name", entry, false);
     QVERIFY(!id);
     QVERIFY(!id.error().message.isEmpty());
+    if (damage == "rowid")
+        QCOMPARE(id.error().message,
+                 QString("'RowID' is the name the database gives the number of each row; please choose a different "
+                         "name."));
     QCOMPARE(m_fx->db().TableNames(), tablesBefore);
     QCOMPARE(m_fx->Count("SELECT COUNT(*) FROM [Tree]"), subjectsBefore);
     QCOMPARE(m_fx->Count("SELECT COUNT(*) FROM [Categories] WHERE [Name] = 'Shelf'"), 0);

@@ -8,6 +8,7 @@
 #include "platform/RtfPlainText.h"
 #include "platform/RtfReader.h"
 #include "platform/SqliteStatement.h"
+#include "search/QuickSearch.h"
 
 #include <QRandomGenerator>
 #include <QtTest>
@@ -94,6 +95,88 @@ private Q_SLOTS:
         QCOMPARE(Stored("Title"), QString(255, QLatin1Char('x')));
         QCOMPARE(Stored("Genre"), QString(255, QLatin1Char('x')));
         QCOMPARE(RtfPlainText::FromRtf(Stored("Notes")), longText);
+    }
+
+    // A value stored otherwise than the file has it is listed by line and column with the refusals, saying how: text
+    // longer than its column keeps its start, control characters (a NUL would hide the words after it from the
+    // quick-search index) are left out, memos stay whole with their tabs and line breaks.
+    void valuesStoredInPartAreReported_data()
+    {
+        QTest::addColumn<QByteArray>("line2");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("stored"); // memos as their plain text
+        QTest::addColumn<QString>("listed"); // "line:column (change)", empty when not listed
+        QTest::addColumn<QString>("word");   // found by quick search in the item; empty: not searched
+        const QString x255(255, QLatin1Char('x'));
+        const QString x300(300, QLatin1Char('x'));
+        QTest::newRow("text longer than its column")
+            << ("Dune," + x300).toUtf8() << "Genre" << x255 << "2:Genre (cut to 255 characters)" << QString();
+        QTest::newRow("text that fits") << ("Dune," + x255).toUtf8() << "Genre" << x255 << QString() << QString();
+        QTest::newRow("memo of 300 characters")
+            << ("Dune,\"" + x300 + "\"").toUtf8() << "Notes" << x300 << QString() << QString();
+        QTest::newRow("NUL in a text") << QByteArray("Dune,sand\0worm riders", 21) << "Genre"
+                                       << "sandworm riders"
+                                       << "2:Genre (control characters left out)"
+                                       << "riders";
+        QTest::newRow("NUL in a memo") << QByteArray("Dune,\"a\0b\tc\r\nspice melange\"", 27) << "Notes"
+                                       << "ab\tc\r\nspice melange"
+                                       << "2:Notes (control characters left out)"
+                                       << "melange";
+        QTest::newRow("tabs and line breaks in a memo") << QByteArray("Dune,\"a\tb\r\nc\"") << "Notes"
+                                                        << "a\tb\r\nc" << QString() << QString();
+        QTest::newRow("control character and too long")
+            << ("Dune,\x01" + x300).toUtf8() << "Genre" << x255
+            << "2:Genre (control characters left out, cut to 255 characters)" << QString();
+    }
+    void valuesStoredInPartAreReported()
+    {
+        QFETCH(QByteArray, line2);
+        QFETCH(QString, column);
+        QFETCH(QString, stored);
+        QFETCH(QString, listed);
+        QFETCH(QString, word);
+        const QString file = WriteFile("a.csv", "Title," + column.toUtf8() + "\r\n" + line2 + "\r\n");
+        const Result<ImportSummary> summary = Import(file, {"Title", column}, true);
+        QVERIFY(summary);
+        QCOMPARE(summary->items, 1);
+        const QString value = Stored(column);
+        QCOMPARE(column == "Notes" ? RtfPlainText::FromRtf(value) : value, stored);
+        QCOMPARE(summary->refused, 0);
+        QStringList where;
+        for (const ImportRefusal& refusal : summary->refusals)
+            where << QStringLiteral("%1:%2 (%3)").arg(refusal.line).arg(refusal.column, refusal.change);
+        QCOMPARE(where, listed.isEmpty() ? QStringList() : QStringList{listed});
+        QCOMPARE(summary->changed, where.size());
+        const QString report = summary->RefusalReport();
+        if (listed.isEmpty()) {
+            QCOMPARE(report, QString());
+        } else {
+            QVERIFY2(report.startsWith("1 value was stored only in part:\r\nLine 2, column " + column + ": '"),
+                     qPrintable(report));
+            QVERIFY2(report.endsWith(listed.mid(listed.indexOf(' '))), qPrintable(report));
+            QVERIFY(!report.contains(QChar(0)));
+        }
+        if (!word.isEmpty()) {
+            const Result<QList<int>> hits = QuickSearch::RunCategory(*m_fx->books, word);
+            QVERIFY(hits);
+            QCOMPARE(hits->size(), 1);
+        }
+    }
+
+    // Both kinds in one list, in file order, and counted apart.
+    void refusedAndCutValuesShareTheList()
+    {
+        const QString file =
+            WriteFile("a.csv", ("One,lots," + QString(256, QLatin1Char('y')) + "\r\nTwo,12,fits\r\n").toUtf8());
+        const Result<ImportSummary> summary = Import(file, {"Title", "Year", "Genre"});
+        QVERIFY(summary);
+        QCOMPARE(summary->refused, 1);
+        QCOMPARE(summary->changed, 1);
+        const QString report = summary->RefusalReport();
+        QVERIFY2(report.startsWith("1 value could not be stored and was left empty; 1 value was stored only in part:"
+                                   "\r\nLine 1, column Year: 'lots'\r\nLine 1, column Genre: 'yyy"),
+                 qPrintable(report));
+        QVERIFY2(report.endsWith("' (cut to 255 characters)"), qPrintable(report));
     }
 
     // The editor reads a memo as RTF: the file's text must come back from it as it was, whatever it holds.

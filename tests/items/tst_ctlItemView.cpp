@@ -13,7 +13,9 @@
 #include "model/clsColumn.h"
 #include "model/clsQuery.h"
 #include "model/clsQueryItem.h"
+#include "platform/JetSql.h"
 #include "platform/Recordset.h"
+#include "search/QuickSearch.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -45,6 +47,8 @@ private Q_SLOTS:
     void unreadableSourceShowsTheInvalidQueryMessage();
     void closingTheCatalogEmptiesTheView();
     void pictureFollowsTheCategory();
+    void columnsNamedElsewhereAreRead_data();
+    void columnsNamedElsewhereAreRead();
 
 private:
     // The grid's rows as values of one column, top to bottom.
@@ -443,6 +447,62 @@ void TestCtlItemView::pictureFollowsTheCategory()
     broken.close();
     QVERIFY(books->SetIconFile(broken.fileName()).ok());
     QVERIFY(same(CategoryPicture::Of(*books), IconLibrary::Pixmap("Plain Document", 16)));
+}
+
+// A column another program gave a name the program never gives: SQLite's name for the row number (which older
+// versions let a person give), or one holding a ]. The category still opens, lists each item with its own values,
+// finds them by quick search, and its items can be edited.
+void TestCtlItemView::columnsNamedElsewhereAreRead_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("rowid") << "rowid";
+    QTest::newRow("ROWID in other letter case") << "RowID";
+    QTest::newRow("a closing bracket") << "a]b";
+    QTest::newRow("brackets at the ends") << "[x]]";
+}
+
+void TestCtlItemView::columnsNamedElsewhereAreRead()
+{
+    QFETCH(QString, name);
+    const QString table = m_fx->books->DBName();
+    // Made behind the program's back, with values that are no item's ID.
+    const QString raw = QString("ALTER TABLE %1 ADD COLUMN %2 VARCHAR(255); UPDATE %1 SET %2 = 100 - ID;")
+                            .arg(JetSql::QuoteIdentifier(table), JetSql::QuoteIdentifier(name));
+    QCOMPARE(sqlite3_exec(m_fx->db().handle(), raw.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+    const QString file = m_fx->db().path();
+    const int booksId = m_fx->books->ID();
+    Catalog().SetLoaded(false);
+    Catalog().OpenCatalog(clsFile(file));
+    QVERIFY(Catalog().Loaded());
+    Category* books = m_fx->books = Catalog().categories().Item(booksId);
+    QVERIFY(books);
+
+    ctlItemView view;
+    view.Setup();
+    view.SetSubject(books->RootSubject());
+    view.RefreshView();
+    QCOMPARE(m_fx->ui.messages, QStringList());
+    const QString ordered = " FROM [" + table + "] ORDER BY [Title]";
+    const QStringList ids = m_fx->Column("SELECT [ID]" + ordered);
+    QCOMPARE(ids.size(), 7);
+    QCOMPARE(Shown(view, "ID"), ids);
+    QCOMPARE(Shown(view, "Title"), m_fx->Column("SELECT [Title]" + ordered));
+    QCOMPARE(Shown(view, name), m_fx->Column("SELECT " + JetSql::Bracket(name) + ordered));
+
+    const int dune = m_fx->Value("SELECT [ID] FROM [" + table + "] WHERE [Title] = 'Dune'").toInt();
+    const Result<QList<int>> hits = QuickSearch::RunCategory(*books, "Dune");
+    QVERIFY(hits);
+    QCOMPARE(*hits, QList<int>{dune});
+    QCOMPARE(QuickSearch::Details(*books, dune).title, QString("Dune"));
+
+    ctlDataGrid* grid = view.GridExControl();
+    QVERIFY(grid->SetBookmark(dune));
+    QVERIFY(grid->SetValue(grid->ColumnByKey("Year")->Index(), 1966).ok());
+    QVERIFY(grid->SetValue(grid->ColumnByKey(name)->Index(), "edited").ok());
+    QCOMPARE(m_fx->Column("SELECT [Title] & '|' & [Year] & '|' & " + JetSql::Bracket(name) + " FROM [" + table +
+                          "] WHERE [Year] = 1966 OR " + JetSql::Bracket(name) + " = 'edited'"),
+             QStringList{"Dune|1966|edited"});
+    QCOMPARE(m_fx->ui.messages, QStringList());
 }
 
 QTEST_MAIN(TestCtlItemView)

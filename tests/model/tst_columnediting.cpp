@@ -1,6 +1,7 @@
 #include "ModelFixture.h"
 
 #include "model/ColumnEditing.h"
+#include "platform/SqliteStatement.h"
 
 #include <QtTest>
 
@@ -21,6 +22,8 @@ private Q_SLOTS:
     void failedSaveLeavesTheColumnAsItWas();
     void moveUpAndDown();
     void newColumnChecks();
+    void rowNumberNamesAreRefused_data();
+    void rowNumberNamesAreRefused();
     void typeDescriptions();
 
 private:
@@ -195,6 +198,55 @@ void TestColumnEditing::moveUpAndDown()
     QVERIFY(books.ResetColumns().ok());
     QCOMPARE(OrderedNames(), moved);
     QCOMPARE(Column("Position", "Author"), QString("4"));
+}
+
+// SQLite's names for the row number: a column of that name would hide the row number from every statement of the
+// program that reads a row by it. Refused by the dialogs' check, and below them by every way a field is made.
+void TestColumnEditing::rowNumberNamesAreRefused_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("rowid") << "rowid";
+    QTest::newRow("OID") << "OID";
+    QTest::newRow("_rowid_") << "_rowid_";
+    QTest::newRow("other letter case") << "RowId";
+}
+
+void TestColumnEditing::rowNumberNamesAreRefused()
+{
+    QFETCH(QString, name);
+    Category& books = *m_fx->books;
+    const QString message =
+        "'" + name + "' is the name the database gives the number of each row; please choose a different name.";
+    QCOMPARE(ColumnEditing::CheckNewColumn(books, name).message, message);
+    QVERIFY(!ColumnEditing::CheckNewColumn(books, name).accepted);
+    QCOMPARE(ColumnEditing::CheckRename(books, "Author", name).message, message);
+
+    TableDef building;
+    building.name = "Draft";
+    QVERIFY(!modDBOperations::AddField(building, name, 1, false, false, true, 0));
+    QVERIFY(building.fields.isEmpty());
+    QVERIFY(!modDBOperations::AddField(m_fx->db(), books.DBName(), name, 1, false, false, true, 0, &books));
+    QVERIFY(!ColumnEditing::AddColumn(books, name, 1).ok());
+    const DbError renamed = m_fx->db().RenameField(books.DBName(), "Author", name);
+    QCOMPARE(renamed.message, message);
+    TableDef table;
+    table.name = "Elsewhere";
+    table.fields = {modDBOperations::FieldForColumnType(name, 1, false, 0)};
+    QCOMPARE(m_fx->db().CreateTable(table).message, message);
+
+    // The file: no such column anywhere, Author as it was.
+    StatementPtr columns;
+    QVERIFY(SqliteStatement::Prepare(m_fx->db().handle(),
+                                     "SELECT group_concat(name, ',') FROM pragma_table_info(?1) WHERE name = 'Author' "
+                                     "OR name = ?2 COLLATE NOCASE",
+                                     &columns)
+                .ok());
+    QString found;
+    QVERIFY(SqliteStatement::Step(m_fx->db().handle(), columns.get(), {books.DBName(), name}, [&](sqlite3_stmt* row) {
+                found = SqliteValues::Column(row, 0).toString();
+            }).ok());
+    QCOMPARE(found, QString("Author"));
+    QVERIFY(!m_fx->db().TableExists("Elsewhere"));
 }
 
 void TestColumnEditing::newColumnChecks()

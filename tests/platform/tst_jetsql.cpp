@@ -129,6 +129,11 @@ private Q_SLOTS:
             << "SELECT [t].[f], [t].* FROM [t]" << true << "SELECT \"t\".\"f\", \"t\".* FROM \"t\"" << Params({});
         QTest::newRow("double quote inside brackets")
             << "SELECT [a\"b] FROM [t]" << true << "SELECT \"a\"\"b\" FROM \"t\"" << Params({});
+        QTest::newRow("doubled closing bracket inside brackets")
+            << "SELECT [a]]b], [x]]] FROM [t]]]" << true << "SELECT \"a]b\", \"x]\" FROM \"t]\"" << Params({});
+        QTest::newRow("names side by side stay apart")
+            << "SELECT [a],[b] FROM [t] WHERE [a] = [b]" << true << "SELECT \"a\",\"b\" FROM \"t\" WHERE \"a\" = \"b\""
+            << Params({});
         QTest::newRow("bang between names")
             << "SELECT [t]![f] FROM [t]" << true << "SELECT \"t\".\"f\" FROM \"t\"" << Params({});
         QTest::newRow("single-quoted text kept in select list")
@@ -271,6 +276,8 @@ private Q_SLOTS:
                                                    << "\"abc";
         QTest::newRow("unterminated bracket") << "SELECT [abc FROM t"
                                               << "[abc";
+        QTest::newRow("bracket ended by a doubled one only") << "SELECT [abc]] FROM t"
+                                                             << "[abc]]";
         QTest::newRow("unterminated date") << "SELECT * FROM t WHERE d = #1/2/2000"
                                            << "#1/2/2000";
         QTest::newRow("invalid date") << "SELECT * FROM t WHERE d = #2/30/2000#"
@@ -331,6 +338,23 @@ private Q_SLOTS:
             QCOMPARE(translated->params, Params({I(i)}));
         }
         QCOMPARE(Translate(QStringLiteral("SELECT [Name] FROM [Categories] WHERE [ID] = 0"))->params, Params({I(0)}));
+    }
+
+    // A name written in brackets reads back as itself, whatever it holds.
+    void bracketReadsBackAsTheName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("plain") << "Title";
+        QTest::newRow("closing bracket") << "a]b";
+        QTest::newRow("brackets at the ends") << "[x]]";
+        QTest::newRow("quote and blank") << "it's \"so\"";
+    }
+    void bracketReadsBackAsTheName()
+    {
+        QFETCH(QString, name);
+        const auto translated = Translate("SELECT " + JetSql::Bracket(name) + " FROM [t]", true);
+        QVERIFY2(translated.ok(), qPrintable(translated.error().message));
+        QCOMPARE(translated->sql, "SELECT " + JetSql::QuoteIdentifier(name) + " FROM \"t\"");
     }
 
     void quoteIdentifier()
