@@ -37,7 +37,7 @@ void SetFoldersForTesting(const QStringList& folders);
 
 // A template comes from anywhere, so reading one is bounded: past this many SQLite steps (many times what the
 // largest template the program makes needs) the file is refused, whatever a view or query in it would do.
-constexpr qint64 DefaultReadBudget = 200'000'000;
+constexpr qint64 DefaultReadBudget = 20'000'000;
 // Tests give a smaller budget, so that a file that never ends is refused sooner; 0 goes back to the default.
 void SetReadBudgetForTesting(qint64 steps);
 

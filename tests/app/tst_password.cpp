@@ -250,6 +250,17 @@ void TestPassword::cliCommandsOnAProtectedCatalog()
     QVERIFY(Catalog().Loaded());
     QVERIFY(SetProtection(Catalog(), "reader", "s3cret wörd", "s3cret wörd").done);
     Catalog().SetLoaded(false);
+    {
+        // Without its quick-search index, as another program may leave it: an opening makes it again.
+        Result<std::unique_ptr<Database>> db = Database::Open(file);
+        QVERIFY(db);
+        QCOMPARE(sqlite3_exec(db.value()->handle(),
+                              "DROP TRIGGER \"kst_search:ktbl3:insert\"; DROP TRIGGER \"kst_search:ktbl3:update\"; "
+                              "DROP TRIGGER \"kst_search:ktbl3:delete\"; DROP TRIGGER \"kst_search:ktbl3:renumber\"; "
+                              "DROP TABLE kst_search_ktbl3; DROP TABLE kst_search_pending_ktbl3",
+                              nullptr, nullptr, nullptr),
+                 SQLITE_OK);
+    }
     args.replaceInStrings("@protected", file);
     args.replaceInStrings("@plain", plain);
     args.replaceInStrings("@text", text);
