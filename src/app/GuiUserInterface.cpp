@@ -60,7 +60,7 @@ bool GuiUserInterface::CancelRequested()
     return frmProgress::IsLoaded() && frmProgress::Instance(m_main)->CancelRequested();
 }
 
-bool GuiUserInterface::VerifyPassword()
+bool GuiUserInterface::VerifyPassword(const StoredPassword& stored)
 {
-    return frmPassword::LoadPassword(PasswordProtection::Verify, m_main);
+    return frmPassword::LoadPassword(PasswordProtection::Verify, m_main, stored);
 }

@@ -20,7 +20,7 @@ public:
     void ProgressStep() override;
     void ProgressClose() override;
     bool CancelRequested() override;
-    bool VerifyPassword() override;
+    bool VerifyPassword(const StoredPassword& stored) override;
 
 private:
     QPointer<frmMain> m_main;

@@ -1,6 +1,7 @@
 #include "app/PasswordProtection.h"
 
 #include "app/clsCatalog.h"
+#include "platform/Database.h"
 #include "platform/UserSettings.h"
 
 #include <sodium.h>
@@ -103,11 +104,38 @@ Step UnsetProtection(clsCatalog& catalog, const QString& userName, const QString
 
 Step VerifyProtection(clsCatalog& catalog, const QString& userName, const QString& password)
 {
-    if (userName != catalog.Setting(clsCatalog::ProtectName))
+    return VerifyStored({catalog.Setting(clsCatalog::ProtectName), catalog.Setting(clsCatalog::ProtectPassword)},
+                        userName, password);
+}
+
+Step VerifyStored(const StoredPassword& stored, const QString& userName, const QString& password)
+{
+    if (userName != stored.userName)
         return {false, IncorrectUsername()};
-    if (!PasswordMatches(password, catalog.Setting(clsCatalog::ProtectPassword)))
+    if (!PasswordMatches(password, stored.hash))
         return {false, QStringLiteral("Invalid password on password protected data.")};
     return {true, QString()};
+}
+
+std::optional<StoredPassword> StoredProtection(Database& db)
+{
+    if (!db.TableExists(QStringLiteral("Catalog")))
+        return std::nullopt;
+    Result<std::unique_ptr<Recordset>> rows =
+        db.OpenRecordset(QStringLiteral("SELECT [PasswordProtected],[ProtectName],[ProtectPassword] FROM [Catalog]"),
+                         RecordsetType::ForwardOnly, true);
+    if (!rows || rows.value()->Eof())
+        return std::nullopt;
+    Recordset& rs = *rows.value();
+    if (!rs.Value(0).toBool())
+        return std::nullopt;
+    return StoredPassword{rs.Value(1).toString(), rs.Value(2).toString()};
+}
+
+bool Admit(Database& db)
+{
+    const std::optional<StoredPassword> stored = StoredProtection(db);
+    return !stored || Ui().VerifyPassword(*stored);
 }
 
 QString LastUsername()

@@ -1,7 +1,12 @@
 #pragma once
+#include "platform/UserInterface.h"
+
 #include <QString>
 
+#include <optional>
+
 class clsCatalog;
+class Database;
 
 // A catalog's user name and password, and the checks of the password dialog's three modes. The protection is
 // a gate in this program: the catalog file itself is not encrypted, and other programs can read it.
@@ -34,6 +39,16 @@ Step SetProtection(clsCatalog& catalog, const QString& userName, const QString& 
 Step UnsetProtection(clsCatalog& catalog, const QString& userName, const QString& password);
 // Verify: whether the user name and password open the catalog.
 Step VerifyProtection(clsCatalog& catalog, const QString& userName, const QString& password);
+// The same against what a file stores.
+Step VerifyStored(const StoredPassword& stored, const QString& userName, const QString& password);
+
+// What the file stores when its protection is on; none when it is off or the file keeps no readable settings
+// (a template; damage there, which other programs read past anyway: the protection is a gate in this program,
+// not in the file). Reads only, so that a file asked about is left as it is.
+std::optional<StoredPassword> StoredProtection(Database& db);
+// Whether the file may be read or changed: yes when it is not protected, otherwise the person is asked for
+// the user name and password (the command-line tool takes them from its options).
+bool Admit(Database& db);
 
 // The user name typed last in the dialog, offered again next time.
 QString LastUsername();

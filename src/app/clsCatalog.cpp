@@ -3,6 +3,7 @@
 #include "search/SearchIndex.h"
 
 #include "app/General.h"
+#include "app/PasswordProtection.h"
 #include "app/modFileOperations.h"
 #include "model/Subject.h"
 #include "platform/Recordset.h"
@@ -113,6 +114,12 @@ void clsCatalog::OpenCatalog(clsFile file, Database::OpenMode mode)
         return RefuseOpen(file.Path(), opened.error());
     m_database = std::move(opened.value());
     File = file;
+    // Asked before anything is made, upgraded, indexed or announced: a refused opening leaves the file as it was.
+    if (!PasswordProtection::Admit(*m_database)) {
+        m_lastOpenError = {3029, QStringLiteral("Invalid password on password protected data.")};
+        CloseDatabase();
+        return;
+    }
     if (!modDBOperations::ItemExists(m_database->TableNames(), QStringLiteral("Catalog")) && !readOnly) {
         const DbError created = modDBCreation::CreateCatalogTable(*m_database);
         const QVariant version = modDBOperations::ReadProperty(m_database.get(), {}, modDBOperations::KindInteger,
@@ -168,11 +175,6 @@ void clsCatalog::OpenCatalog(clsFile file, Database::OpenMode mode)
     SetLastDirectory(file.Directory());
     Ui().ProgressClose();
     Ui().ProcessEvents();
-
-    if (Setting(PasswordProtected) == QLatin1String("True") && !Ui().VerifyPassword()) {
-        m_lastOpenError = {3029, QStringLiteral("Invalid password on password protected data.")};
-        SetLoaded(false);
-    }
 }
 
 bool clsCatalog::OpenStartupCatalog(const QString& path)

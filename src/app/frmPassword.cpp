@@ -14,7 +14,8 @@
 
 using namespace PasswordProtection;
 
-frmPassword::frmPassword(Mode mode, QWidget* owner) : QDialog(owner), m_mode(mode)
+frmPassword::frmPassword(Mode mode, QWidget* owner, std::optional<StoredPassword> stored)
+    : QDialog(owner), m_mode(mode), m_stored(std::move(stored))
 {
     setWindowTitle(mode == Set     ? QStringLiteral("Set Password Protection")
                    : mode == Unset ? QStringLiteral("Unset Password Protection")
@@ -66,9 +67,9 @@ frmPassword::frmPassword(Mode mode, QWidget* owner) : QDialog(owner), m_mode(mod
     (m_userName->text().isEmpty() ? m_userName : m_password)->setFocus();
 }
 
-bool frmPassword::LoadPassword(Mode mode, QWidget* owner)
+bool frmPassword::LoadPassword(Mode mode, QWidget* owner, std::optional<StoredPassword> stored)
 {
-    frmPassword dialog(mode, owner);
+    frmPassword dialog(mode, owner, std::move(stored));
     dialog.exec();
     return dialog.succeeded();
 }
@@ -78,6 +79,7 @@ void frmPassword::Confirm()
     clsCatalog& catalog = Catalog();
     const Step step = m_mode == Set ? SetProtection(catalog, m_userName->text(), m_password->text(), m_verify->text())
                       : m_mode == Unset ? UnsetProtection(catalog, m_userName->text(), m_password->text())
+                      : m_stored        ? VerifyStored(*m_stored, m_userName->text(), m_password->text())
                                         : VerifyProtection(catalog, m_userName->text(), m_password->text());
     if (!step.message.isEmpty())
         frmMessage::ShowMessage(step.message, this);

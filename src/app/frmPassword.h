@@ -1,7 +1,11 @@
 #pragma once
 #include "app/PasswordProtection.h"
 
+#include "platform/UserInterface.h"
+
 #include <QDialog>
+
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -13,10 +17,12 @@ class frmPassword : public QDialog
     Q_OBJECT
 
 public:
-    frmPassword(PasswordProtection::Mode mode, QWidget* owner);
+    // Verify checks against stored when it is given (a file that is not the open catalog), against the open
+    // catalog otherwise.
+    frmPassword(PasswordProtection::Mode mode, QWidget* owner, std::optional<StoredPassword> stored = {});
 
     // Shows the dialog modally in the mode; true when it set, removed or verified the protection.
-    static bool LoadPassword(PasswordProtection::Mode mode, QWidget* owner);
+    static bool LoadPassword(PasswordProtection::Mode mode, QWidget* owner, std::optional<StoredPassword> stored = {});
 
     QLineEdit* TextOne() const { return m_userName; }
     QLineEdit* TextTwo() const { return m_password; }
@@ -29,6 +35,7 @@ private:
     void Confirm();
 
     PasswordProtection::Mode m_mode;
+    std::optional<StoredPassword> m_stored;
     QLineEdit* m_userName = nullptr;
     QLineEdit* m_password = nullptr;
     QLineEdit* m_verify = nullptr;

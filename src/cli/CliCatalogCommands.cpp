@@ -5,11 +5,16 @@
 #include "platform/JetDate.h"
 #include "platform/JetSelectShape.h"
 #include "platform/JetSql.h"
+#include "platform/StatementWatchdog.h"
 #include "storage/modDBCreation.h"
 #include "storage/modDBOperations.h"
 
 #include <QDateTime>
 #include <QFileInfo>
+
+#include <chrono>
+#include <cstdlib>
+#include <mutex>
 
 int CliContext::Fail(const QString& message)
 {
@@ -167,6 +172,23 @@ int Schema(Context& c)
     return 0;
 }
 
+// The clock as both the engine and the watchdog's thread read it: the steady clock, or the one given, read by
+// one thread at a time.
+Database::Clock SharedClock(Database::Clock given)
+{
+    if (!given)
+        return [] {
+            return qint64(std::chrono::duration_cast<std::chrono::milliseconds>(
+                              std::chrono::steady_clock::now().time_since_epoch())
+                              .count());
+        };
+    auto mutex = std::make_shared<std::mutex>();
+    return [mutex, given = std::move(given)] {
+        const std::lock_guard<std::mutex> lock(*mutex);
+        return given();
+    };
+}
+
 int Sql(Context& c)
 {
     QStringList words = c.args.mid(2);
@@ -184,10 +206,21 @@ int Sql(Context& c)
     if (!OpenCatalog(c, c.args.value(1)))
         return 1;
     Database* db = Catalog().database();
+    std::unique_ptr<StatementWatchdog> watchdog;
     if (timeout > 0) {
-        db->StopAfter(timeout, c.clock);
+        const Database::Clock clock = SharedClock(c.clock);
+        db->StopAfter(timeout, clock);
         c.stoppedMessage =
             QStringLiteral("The statement was stopped after %1 seconds; it changed nothing.").arg(timeout);
+        const QString stopped = QStringLiteral("Error %1: %2").arg(DbErrorNumber::Cancelled).arg(c.stoppedMessage);
+        watchdog =
+            std::make_unique<StatementWatchdog>(db->handle(), clock() + qint64(timeout) * 1000, clock, [&c, stopped] {
+                // Inside one long function call nothing else ends the statement. It has committed nothing, and
+                // ending the process leaves the catalog as it was (a change begun is undone from its journal).
+                c.err << stopped << Qt::endl;
+                c.err.flush();
+                std::_Exit(1);
+            });
     }
     const Result<JetSql::Translated> translated = JetSql::Translate(statement);
     if (!translated)
@@ -217,7 +250,9 @@ int Compact(Context& c)
     DbError error;
     modDBOperations::CompactReport report;
     if (!modDBOperations::CompactCatalogFile(clsFile(QFileInfo(path).absoluteFilePath()), &error, &report))
-        return Fail(c, error.message.isEmpty() ? QStringLiteral("'%1' cannot be compacted.").arg(path) : error.message);
+        return Fail(c, !error.message.isEmpty() ? error.message
+                       : c.ui.reported()        ? QString() // the password question said why
+                                                : QStringLiteral("'%1' cannot be compacted.").arg(path));
     if (report.repaired())
         c.out << report.Summary(path) << Qt::endl;
     else

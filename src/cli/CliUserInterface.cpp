@@ -1,7 +1,6 @@
 #include "cli/CliUserInterface.h"
 
 #include "app/PasswordProtection.h"
-#include "app/clsCatalog.h"
 
 int CliUserInterface::ShowMessage(const QString& message, int type, const QString&, const QString&, bool)
 {
@@ -10,7 +9,7 @@ int CliUserInterface::ShowMessage(const QString& message, int type, const QStrin
     return type == YesNo ? No : Yes;
 }
 
-bool CliUserInterface::VerifyPassword()
+bool CliUserInterface::VerifyPassword(const StoredPassword& stored)
 {
     if (!m_hasCredentials) {
         m_err << "This catalog is password protected: give the user name with --user NAME and the password on "
@@ -19,7 +18,7 @@ bool CliUserInterface::VerifyPassword()
         m_reported = true;
         return false;
     }
-    const PasswordProtection::Step step = PasswordProtection::VerifyProtection(Catalog(), m_userName, m_password);
+    const PasswordProtection::Step step = PasswordProtection::VerifyStored(stored, m_userName, m_password);
     if (!step.done) {
         m_err << step.message << Qt::endl;
         m_reported = true;

@@ -18,7 +18,7 @@ public:
     void ProgressStep() override {}
     void ProgressClose() override {}
     // Without credentials a protected catalog is refused with how to give them; with them, they are checked.
-    bool VerifyPassword() override;
+    bool VerifyPassword(const StoredPassword& stored) override;
     void SetCredentials(const QString& userName, const QString& password)
     {
         m_userName = userName;

@@ -1,5 +1,6 @@
 #include "exchange/CategoryTemplate.h"
 
+#include "app/PasswordProtection.h"
 #include "model/Category.h"
 #include "platform/Database.h"
 #include "platform/SafeFile.h"
@@ -23,6 +24,35 @@ QStringList& TestFolders()
 {
     static QStringList folders;
     return folders;
+}
+
+qint64& TestReadBudget()
+{
+    static qint64 steps = 0;
+    return steps;
+}
+
+// Opened for reading only, bounded, and past the password gate of a protected catalog used as a template.
+Result<std::unique_ptr<Database>> OpenTemplate(const QString& path)
+{
+    Result<std::unique_ptr<Database>> opened =
+        Database::Open(path, Database::DefaultBusyTimeoutMs, Database::OpenMode::ReadOnly);
+    if (!opened)
+        return opened.error();
+    Database& db = *opened.value();
+    db.SetStepBudget(TestReadBudget() > 0 ? TestReadBudget() : DefaultReadBudget);
+    if (!PasswordProtection::Admit(db))
+        return DbError{3029, QStringLiteral("The file is password protected, and its password was not given.")};
+    return opened;
+}
+
+// Says why a read of the template stopped when it was its budget that stopped it.
+DbError Bounded(const Database& db, const DbError& error)
+{
+    if (!db.stepBudgetSpent())
+        return error;
+    return {DbErrorNumber::Cancelled, QStringLiteral("Reading it takes far more work than any template needs (a view "
+                                                     "or query in it may never end), so it was not used.")};
 }
 
 // Builds the template in a file no one else uses yet, in one transaction, then makes it dense.
@@ -100,24 +130,31 @@ void SetFoldersForTesting(const QStringList& folders)
     TestFolders() = folders;
 }
 
+void SetReadBudgetForTesting(qint64 steps)
+{
+    TestReadBudget() = steps;
+}
+
 Result<QList<Entry>> ReadFile(const QString& path)
 {
-    Result<std::unique_ptr<Database>> opened =
-        Database::Open(path, Database::DefaultBusyTimeoutMs, Database::OpenMode::ReadOnly);
+    Result<std::unique_ptr<Database>> opened = OpenTemplate(path);
     if (!opened)
         return opened.error();
+    const Database& db = *opened.value();
     Result<std::unique_ptr<Recordset>> rows = opened.value()->OpenRecordset(
         QStringLiteral("SELECT [ID],[Name],[Description] FROM [Categories] WHERE [Type] = 0 ORDER BY [ID]"),
         RecordsetType::ForwardOnly, true);
     if (!rows)
-        return rows.error();
+        return Bounded(db, rows.error());
     QList<Entry> entries;
     DbError moved;
     for (Recordset& rs = *rows.value(); moved.ok() && !rs.Eof(); moved = rs.MoveNext())
         entries.append(
             {rs.Value(1).toString(), rs.Value(0).toInt(), QFileInfo(path).absoluteFilePath(), rs.Value(2).toString()});
     if (!moved.ok())
-        return moved;
+        return Bounded(db, moved);
+    if (db.stepBudgetSpent())
+        return Bounded(db, {});
     return entries;
 }
 
@@ -173,16 +210,23 @@ DbError Write(Category& category, const QString& path)
 
 DbError Import(const Entry& entry, Category& to, bool useAll)
 {
-    Result<std::unique_ptr<Database>> opened =
-        Database::Open(entry.filePath, Database::DefaultBusyTimeoutMs, Database::OpenMode::ReadOnly);
+    const auto unread = [&entry](const DbError& error) {
+        return DbError{error.number,
+                       QStringLiteral("The template '%1' could not be read: %2").arg(entry.filePath, error.message)};
+    };
+    Result<std::unique_ptr<Database>> opened = OpenTemplate(entry.filePath);
     if (!opened)
-        return opened.error();
+        return unread(opened.error());
+    const Database& db = *opened.value();
     Category source(entry.id, opened.value().get());
     source.LoadValues();
+    if (db.stepBudgetSpent())
+        return unread(Bounded(db, {}));
     if (source.Name().isEmpty() || source.CType() != Category::Ordinary)
         return {DbErrorNumber::ItemNotFound,
                 QStringLiteral("The template '%1' holds no category %2.").arg(entry.filePath).arg(entry.id)};
-    return modDBCreation::CopyCategory(source, to, useAll);
+    const DbError copied = modDBCreation::CopyCategory(source, to, useAll);
+    return db.stepBudgetSpent() ? unread(Bounded(db, copied)) : copied;
 }
 
 Result<int> CreateCategory(Database& db, const QString& name, const QString& title, const Entry& entry, bool useAll)

@@ -35,7 +35,14 @@ QString UserFolder();
 // Tests list their own folders only; an empty list goes back to the usual ones.
 void SetFoldersForTesting(const QStringList& folders);
 
-// The templates of one file, in the order of their IDs.
+// A template comes from anywhere, so reading one is bounded: past this many SQLite steps (many times what the
+// largest template the program makes needs) the file is refused, whatever a view or query in it would do.
+constexpr qint64 DefaultReadBudget = 20'000'000;
+// Tests give a smaller budget, so that a file that never ends is refused sooner; 0 goes back to the default.
+void SetReadBudgetForTesting(qint64 steps);
+
+// The templates of one file, in the order of their IDs. A file that is password protected (a catalog used as a
+// template) is read only after its password was given.
 Result<QList<Entry>> ReadFile(const QString& path);
 // Every template of every folder, by folder and file name. A file that cannot be read is left out; the
 // first such failure is given in error (none when every file was read), with the file named.

@@ -34,13 +34,24 @@ const char* const MetadataSchema[] = {
 };
 } // namespace
 
+namespace
+{
+// Every few thousand steps, so that a cancel or a time limit stops a long statement without slowing short ones.
+constexpr int StepsBetweenChecks = 4000;
+} // namespace
+
 Database::Database(SqlitePtr db, QString path, bool readOnly)
     : m_db(std::move(db)), m_path(std::move(path)), m_statements(std::make_unique<StatementCache>(m_db.get())),
       m_readOnly(readOnly)
 {
-    // Every few thousand steps, so that a cancel or a time limit stops a long statement without slowing short ones.
-    constexpr int StepsBetweenChecks = 4000;
     sqlite3_progress_handler(m_db.get(), StepsBetweenChecks, &Database::ShouldStop, this);
+}
+
+void Database::SetStepBudget(qint64 steps)
+{
+    m_stepBudget = std::max<qint64>(steps, 0);
+    m_stepsRun = 0;
+    m_budgetSpent = false;
 }
 
 void Database::StopAfter(int seconds, Clock clock)
@@ -59,7 +70,14 @@ void Database::StopAfter(int seconds, Clock clock)
 
 int Database::ShouldStop(void* database)
 {
-    const auto* self = static_cast<const Database*>(database);
+    auto* self = static_cast<Database*>(database);
+    if (self->m_stepBudget > 0) {
+        self->m_stepsRun += StepsBetweenChecks;
+        if (self->m_stepsRun >= self->m_stepBudget) {
+            self->m_budgetSpent = true;
+            return 1;
+        }
+    }
     if (Ui().CancelRequested())
         return 1;
     return self->m_clock && self->m_clock() >= self->m_deadline ? 1 : 0;

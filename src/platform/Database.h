@@ -75,6 +75,12 @@ public:
     // Statements still running `seconds` from now (by the clock, the steady system clock when none is given)
     // stop with error 3059, as they do when Ui().CancelRequested(); 0 takes the limit away.
     void StopAfter(int seconds, Clock clock = {});
+    // Statements stop with error 3059 once the connection has run about `steps` SQLite steps in all, from now
+    // on; 0 takes the budget away. Reading a file the program did not make, a view or query in it that never
+    // ends then ends all the same, after the same work on every machine.
+    void SetStepBudget(qint64 steps);
+    // Whether a statement was stopped because the budget was spent.
+    bool stepBudgetSpent() const { return m_budgetSpent; }
 
     QString path() const { return m_path; }
     bool readOnly() const { return m_readOnly; }
@@ -206,7 +212,10 @@ private:
     int m_transactionDepth = 0;
     bool m_readOnly = false;
     Clock m_clock;
-    qint64 m_deadline = 0; // by m_clock, when it is set
+    qint64 m_deadline = 0;   // by m_clock, when it is set
+    qint64 m_stepBudget = 0; // 0: none
+    qint64 m_stepsRun = 0;   // since the budget was set, counted at each progress check
+    bool m_budgetSpent = false;
     TableChangeHook m_tableChangeHook;
     QString m_schemaDamage; // set by OpenToRepair
 };

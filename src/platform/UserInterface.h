@@ -1,6 +1,12 @@
 #pragma once
 #include <QString>
 
+// What a password-protected file keeps to check a password against: the user name and the password's hash.
+struct StoredPassword {
+    QString userName;
+    QString hash;
+};
+
 // What the core needs to show a person or ask of one. The GUI, the command-line tool and the tests
 // each provide one; the core never includes a widget header.
 class UserInterface
@@ -26,8 +32,9 @@ public:
     // asks while a statement runs and stops it with error 3059.
     virtual bool CancelRequested() { return false; }
 
-    // Asks for the user name and password of a protected catalog; false refuses the catalog.
-    virtual bool VerifyPassword() = 0;
+    // Asks for the user name and password of a protected catalog (or template) and checks them against what
+    // its file stores; false refuses the file.
+    virtual bool VerifyPassword(const StoredPassword& stored) = 0;
 };
 
 // The process-wide user interface. Tests and executables install theirs at start.

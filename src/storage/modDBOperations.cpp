@@ -1,5 +1,6 @@
 #include "storage/modDBOperations.h"
 
+#include "app/PasswordProtection.h"
 #include "app/clsCatalog.h"
 #include "app/clsFile.h"
 #include "app/modFileOperations.h"
@@ -370,6 +371,11 @@ bool CompactCatalogFile(const clsFile& file, DbError* error, CompactReport* repo
         return false;
     }
     Database& original = *opened.value();
+    // A protected catalog is rewritten only for the one who knows its password; the question has said why not.
+    if (!PasswordProtection::Admit(original)) {
+        failure = {3029, QString()};
+        return false;
+    }
     if (failure = original.LockExclusive(); !failure.ok())
         return false;
     SafeFile::RemoveLeftovers(path, SafeFile::CompactionPurpose());

@@ -2,6 +2,9 @@
 #include "CliRunner.h"
 
 #include "app/PasswordProtection.h"
+#include "exchange/CategoryTemplate.h"
+#include "model/Category.h"
+#include "storage/modDBOperations.h"
 
 #include <QtTest>
 
@@ -23,6 +26,9 @@ private Q_SLOTS:
     void openingAsksAndClosesOnRefusal();
     void cliInfoOnAProtectedCatalog_data();
     void cliInfoOnAProtectedCatalog();
+    void cliCommandsOnAProtectedCatalog_data();
+    void cliCommandsOnAProtectedCatalog();
+    void compactAndTemplatesAskThePassword();
 
 private:
     // A new catalog protected as "reader" / "s3cret wörd", closed again; its path.
@@ -205,6 +211,138 @@ void TestPassword::cliInfoOnAProtectedCatalog()
     else
         QVERIFY(run.out.isEmpty());
     QCOMPARE(FileBytes(file), before);
+}
+
+void TestPassword::cliCommandsOnAProtectedCatalog_data()
+{
+    QTest::addColumn<QStringList>("args");
+    // Each command that reads or writes the protected catalog, or copies out of it.
+    QTest::newRow("compact") << QStringList{"compact", "@protected"};
+    QTest::newRow("search") << QStringList{"search", "@protected", "Heat"};
+    QTest::newRow("sql") << QStringList{"sql", "@protected", "UPDATE [ktbl3] SET [Title] = 'Ran'"};
+    QTest::newRow("add-category") << QStringList{"add-category", "@protected", "Music"};
+    QTest::newRow("add-column") << QStringList{"add-column", "@protected", "Films", "Year", "Integer"};
+    QTest::newRow("add-subject") << QStringList{"add-subject", "@protected", "Films", "Drama"};
+    QTest::newRow("replace") << QStringList{"replace", "@protected", "Films", "Title", "Heat", "Ran"};
+    QTest::newRow("import") << QStringList{"import", "@protected", "Films", "@text", "--header"};
+    QTest::newRow("export-template") << QStringList{"export-template", "@protected", "Films", "@new"};
+    QTest::newRow("add-category from it as a template")
+        << QStringList{"add-category", "@plain", "Cinema", "Name", "--template", "@protected"};
+}
+
+void TestPassword::cliCommandsOnAProtectedCatalog()
+{
+    QFETCH(QStringList, args);
+    CatalogFixture fx;
+    const QString file = fx.path("films.kst"), plain = fx.path("plain.kst"), text = fx.path("films.txt");
+    QCOMPARE(RunCliCommand({"create", file}).code, 0);
+    QCOMPARE(RunCliCommand({"create", plain}).code, 0);
+    QCOMPARE(RunCliCommand({"add-category", file, "Films"}).code, 0);
+    QCOMPARE(
+        RunCliCommand({"sql", file, "INSERT INTO [ktbl3] ([TreeID],[ParentID],[Flag],[Title]) VALUES (0,0,0,'Heat')"})
+            .code,
+        0);
+    QFile lines(text);
+    QVERIFY(lines.open(QIODevice::WriteOnly) && lines.write("Title\nAlien\n") > 0);
+    lines.close();
+    SetUi(&fx.ui); // each run of the tool puts its own in place and takes it away
+    Catalog().OpenCatalog(clsFile(file));
+    QVERIFY(Catalog().Loaded());
+    QVERIFY(SetProtection(Catalog(), "reader", "s3cret wörd", "s3cret wörd").done);
+    Catalog().SetLoaded(false);
+    {
+        // Without its quick-search index, as another program may leave it: an opening makes it again.
+        Result<std::unique_ptr<Database>> db = Database::Open(file);
+        QVERIFY(db);
+        QCOMPARE(sqlite3_exec(db.value()->handle(),
+                              "DROP TRIGGER \"kst_search:ktbl3:insert\"; DROP TRIGGER \"kst_search:ktbl3:update\"; "
+                              "DROP TRIGGER \"kst_search:ktbl3:delete\"; DROP TRIGGER \"kst_search:ktbl3:renumber\"; "
+                              "DROP TABLE kst_search_ktbl3; DROP TABLE kst_search_pending_ktbl3",
+                              nullptr, nullptr, nullptr),
+                 SQLITE_OK);
+    }
+    args.replaceInStrings("@protected", file);
+    args.replaceInStrings("@plain", plain);
+    args.replaceInStrings("@text", text);
+    args.replaceInStrings("@new", fx.path("new.kpf"));
+    const QByteArray before = FileBytes(file), plainBefore = FileBytes(plain);
+
+    // Refused before anything is read, made, upgraded, indexed or written: both files stay as they were.
+    for (const QString& input : {QString(), QString("guess\n")}) {
+        const QStringList options =
+            input.isEmpty() ? QStringList{} : QStringList{"--user", "reader", "--password-stdin"};
+        const CliRun refused = RunCliCommand(args + options, {}, input);
+        QCOMPARE(refused.code, 1);
+        QVERIFY2(refused.err.contains(input.isEmpty() ? "This catalog is password protected"
+                                                      : "Invalid password on password protected data."),
+                 qPrintable(refused.err));
+        QVERIFY(FileBytes(file) == before);
+        QVERIFY(FileBytes(plain) == plainBefore);
+        QVERIFY(!QFileInfo::exists(fx.path("new.kpf")));
+        QCOMPARE(fx.Files(), QStringList({"films.kst", "films.txt", "plain.kst"}));
+    }
+
+    const CliRun done = RunCliCommand(args + QStringList{"--user", "reader", "--password-stdin"}, {}, "s3cret wörd\n");
+    QVERIFY2(done.code == 0, qPrintable(done.err));
+}
+
+void TestPassword::compactAndTemplatesAskThePassword()
+{
+    CatalogFixture fx;
+    // Both with a category a template offers.
+    QVERIFY(fx.OpenNew());
+    QCOMPARE(modDBCreation::CreateCategory(fx.db(), "Films", "Title", Category::Ordinary).value(), 3);
+    QVERIFY(SetProtection(Catalog(), "reader", "s3cret wörd", "s3cret wörd").done);
+    Catalog().SetLoaded(false);
+    const QString file = fx.path("test.kst");
+    QVERIFY(QDir(fx.dir.path()).mkdir("templates"));
+    QVERIFY(QFile::copy(file, fx.path("templates/Protected.kpf")));
+    QVERIFY(modDBCreation::CreateCatalogFile(fx.path("templates/Plain.kpf")).ok());
+    {
+        Result<std::unique_ptr<Database>> plain = Database::Open(fx.path("templates/Plain.kpf"));
+        QVERIFY(plain);
+        QVERIFY(modDBCreation::CreateCategory(*plain.value(), "Music", "Title", Category::Ordinary));
+    }
+    CategoryTemplate::SetFoldersForTesting({fx.path("templates")});
+    const QByteArray before = FileBytes(file);
+
+    // Refused: the repair and compaction change nothing, the protected template is left out of the list and
+    // cannot be applied.
+    fx.ui.passwordAccepted = false;
+    DbError error;
+    QVERIFY(!modDBOperations::CompactCatalogFile(clsFile(file), &error));
+    QCOMPARE(error.number, 3029);
+    QCOMPARE(fx.ui.passwordAsked, 1);
+    QCOMPARE(fx.ui.passwordAskedFor.userName, QString("reader"));
+    QVERIFY(PasswordMatches("s3cret wörd", fx.ui.passwordAskedFor.hash));
+    QVERIFY(FileBytes(file) == before);
+    QCOMPARE(fx.Files(), QStringList({"templates", "test.kst"}));
+    error = {};
+    const QList<CategoryTemplate::Entry> refused = CategoryTemplate::List(&error);
+    QCOMPARE(fx.ui.passwordAsked, 2);
+    QVERIFY2(error.message.contains("Protected.kpf") && error.message.contains("password"), qPrintable(error.message));
+    for (const CategoryTemplate::Entry& entry : refused)
+        QVERIFY(entry.filePath.endsWith("Plain.kpf"));
+    QVERIFY(!refused.isEmpty());
+    const QString target = fx.NewCatalog("target.kst");
+    Result<std::unique_ptr<Database>> opened = Database::Open(target);
+    QVERIFY(opened);
+    const Result<int> applied = CategoryTemplate::CreateCategory(
+        *opened.value(), "Cinema", "Name", {"Films", 3, fx.path("templates/Protected.kpf"), {}}, false);
+    QVERIFY(!applied);
+    QCOMPARE(applied.error().number, 3029);
+    QCOMPARE(fx.ui.passwordAsked, 3);
+
+    // Given: listed, and compacted.
+    fx.ui.passwordAccepted = true;
+    error = {};
+    const QList<CategoryTemplate::Entry> listed = CategoryTemplate::List(&error);
+    QVERIFY2(error.ok(), qPrintable(error.message));
+    QVERIFY(std::any_of(listed.begin(), listed.end(),
+                        [](const CategoryTemplate::Entry& entry) { return entry.filePath.endsWith("Protected.kpf"); }));
+    opened.value()->Close();
+    QVERIFY2(modDBOperations::CompactCatalogFile(clsFile(file), &error), qPrintable(error.message));
+    CategoryTemplate::SetFoldersForTesting({});
 }
 
 QTEST_GUILESS_MAIN(TestPassword)

@@ -4,6 +4,12 @@
 
 #include <QtTest>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+
 // kestrowan-cli's commands on files, schema and SQL, run in-process as a script would run them.
 class TestCatalogCommands : public QObject
 {
@@ -19,6 +25,7 @@ private Q_SLOTS:
     void sqlListingThatFailsPartWayFails();
     void sqlRefusesAStatementCutByANulCharacter();
     void sqlStopsAfterItsTimeout();
+    void sqlTimeoutStopsOneLongFunctionCall();
     void compactChecksAndCompacts();
     void commandsOnFilesThatAreNotCatalogsFail_data();
     void commandsOnFilesThatAreNotCatalogsFail();
@@ -190,6 +197,49 @@ void TestCatalogCommands::sqlStopsAfterItsTimeout()
     QVERIFY(now >= 5000);
     QCOMPARE(Cli({"sql", file, "SELECT COUNT(*) AS [N] FROM [ktbl2] WHERE [City] IS NULL"}).out, QString("N\n1\n"));
     QCOMPARE(Cli({"sql", file, "--timeout", "0", "SELECT 1"}).code, 1);
+}
+
+void TestCatalogCommands::sqlTimeoutStopsOneLongFunctionCall()
+{
+    CatalogFixture fx;
+    const QString file = fx.path("Books.kst");
+    QCOMPARE(Cli({"create", file}).code, 0);
+    QCOMPARE(Cli({"sql", file, "SELECT 1"}).code, 0); // the first opening makes the quick-search index
+    QFile catalog(file);
+    QVERIFY(catalog.open(QIODevice::ReadOnly));
+    const QByteArray before = catalog.readAll();
+    catalog.close();
+    // SQLite looks at nothing inside one printf call of two thousand million characters; the tool ends itself
+    // then, so the command runs in a process of its own. Its clock is past the time limit at once.
+    int errPipe[2];
+    QCOMPARE(pipe(errPipe), 0);
+    const pid_t child = fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        ::close(errPipe[0]);
+        QFile errFile;
+        if (!errFile.open(errPipe[1], QIODevice::WriteOnly))
+            std::_Exit(20);
+        QString out, input;
+        QTextStream outStream(&out), errStream(&errFile), inStream(&input, QIODevice::ReadOnly);
+        std::atomic<qint64> now{0};
+        const int code = RunCli(
+            {"sql", file, "--timeout", "3", "SELECT printf('%.*c', 2000000000, 'x') AS [V]"}, outStream, errStream,
+            [&now] { return now += 10000; }, &inStream);
+        errStream.flush();
+        std::_Exit(10 + code); // only when the statement ended by itself
+    }
+    ::close(errPipe[1]);
+    QFile errRead;
+    QVERIFY(errRead.open(errPipe[0], QIODevice::ReadOnly, QFileDevice::AutoCloseHandle));
+    const QString err = QString::fromUtf8(errRead.readAll());
+    int status = 0;
+    QCOMPARE(waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 1);
+    QCOMPARE(err.trimmed(), QString("Error 3059: The statement was stopped after 3 seconds; it changed nothing."));
+    QVERIFY(catalog.open(QIODevice::ReadOnly));
+    QVERIFY(catalog.readAll() == before);
 }
 
 void TestCatalogCommands::compactChecksAndCompacts()

@@ -2,6 +2,7 @@
 
 #include "CliRunner.h"
 #include "exchange/CategoryTemplate.h"
+#include "platform/Database.h"
 
 #include <QtTest>
 
@@ -16,6 +17,7 @@ private Q_SLOTS:
     void exportListAndAddFromTemplate();
     void refusals_data();
     void refusals();
+    void aTemplateThatNeverEndsIsRefused();
 
 private:
     static CliRun Cli(const QStringList& args) { return RunCliCommand(args); }
@@ -117,6 +119,56 @@ void TestTemplateCommands::refusals()
     QVERIFY(after.open(QIODevice::ReadOnly));
     QVERIFY(after.readAll() == before);
     QVERIFY(!QFileInfo::exists(m_fx->path("new.kpf")));
+}
+
+void TestTemplateCommands::aTemplateThatNeverEndsIsRefused()
+{
+    MakeTemplate();
+    // A copy whose Categories reads its one row over and over without end.
+    const QString endless = m_fx->path("templates/Endless.kpf");
+    QVERIFY(QFile::copy(m_template, endless));
+    {
+        Result<std::unique_ptr<Database>> db = Database::Open(endless);
+        QVERIFY(db);
+        QCOMPARE(
+            sqlite3_exec(db.value()->handle(),
+                         "ALTER TABLE \"Categories\" RENAME TO \"Rows\"; CREATE VIEW \"Categories\" AS WITH "
+                         "RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM r) SELECT c.* FROM \"Rows\" AS c, r",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+    }
+    CategoryTemplate::SetReadBudgetForTesting(2'000'000);
+    const QString other = m_fx->path("other.kst");
+    QCOMPARE(Cli({"create", other}).code, 0);
+    QFile file(other);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+
+    // Listed: left out with why, the other template still offered.
+    const CliRun listed = Cli({"templates"});
+    QCOMPARE(listed.code, 1);
+    QCOMPARE(listed.out, "File\tCategory\tDescription\n" + m_template + "\tFilms\tMoving pictures\n");
+    QVERIFY2(listed.err.contains("The template '" + endless + "' could not be read: "), qPrintable(listed.err));
+    // Applied, by the tool and with an entry that names it directly: refused, the catalog unchanged.
+    const CliRun added = Cli({"add-category", other, "Cinema", "Name", "--template", endless});
+    QCOMPARE(added.code, 1);
+    QVERIFY2(added.err.contains(endless), qPrintable(added.err));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll() == before);
+    file.close();
+    {
+        Result<std::unique_ptr<Database>> db = Database::Open(other);
+        QVERIFY(db);
+        const Result<int> id =
+            CategoryTemplate::CreateCategory(*db.value(), "Cinema", "Name", {"Films", 3, endless, QString()}, false);
+        QVERIFY(!id);
+        QVERIFY2(id.error().message.contains(endless), qPrintable(id.error().message));
+        QCOMPARE(db.value()->LookupValue("SELECT COUNT(*) FROM [Categories]").value().toInt(), 2);
+    }
+    // Within the same budget the sound template is applied whole.
+    QCOMPARE(Cli({"add-category", other, "Cinema", "Name", "--template", m_template}).code, 0);
+    CategoryTemplate::SetReadBudgetForTesting(0);
 }
 
 QTEST_GUILESS_MAIN(TestTemplateCommands)

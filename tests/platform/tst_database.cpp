@@ -3,6 +3,7 @@
 #include "platform/Database.h"
 #include "platform/SqliteStatement.h"
 #include "platform/SqliteValues.h"
+#include "platform/StatementWatchdog.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +12,10 @@
 #include <QtTest>
 
 #include <sys/stat.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 // The catalog engine's database object: transactions, the files it refuses to open, repair and compaction,
 // and the catalog dialect run end to end on real tables.
@@ -48,6 +53,9 @@ private Q_SLOTS:
     void lookupThroughTheCacheStaysCorrect();
     void sqliteTextWithANulCharacterIsRefused();
     void cancelRequestStopsAStatement();
+    void stepBudgetEndsAReadThatNeverEnds();
+    void watchdogInterruptsThenGivesUpOnOneLongCall_data();
+    void watchdogInterruptsThenGivesUpOnOneLongCall();
 
 private:
     void makePeople();
@@ -770,6 +778,89 @@ void TestDatabase::cancelRequestStopsAStatement()
     QVERIFY(ui.cancelAsked > 0);
     ui.cancel = false;
     QCOMPARE(raw("SELECT \"Title\" FROM \"Items\""), QVariant("kept"));
+}
+
+void TestDatabase::stepBudgetEndsAReadThatNeverEnds()
+{
+    makeItems();
+    QVERIFY(db().Execute("INSERT INTO [Items] ([Title]) VALUES ('kept')"));
+    QCOMPARE(sqlite3_exec(db().handle(),
+                          "CREATE VIEW \"Endless\" AS WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM r) "
+                          "SELECT x FROM r",
+                          nullptr, nullptr, nullptr),
+             SQLITE_OK);
+    db().SetStepBudget(200000);
+    // Within the budget a read goes as ever.
+    QCOMPARE(db().LookupValue("SELECT [Title] FROM [Items]").value(), QVariant("kept"));
+    QVERIFY(!db().stepBudgetSpent());
+    const Result<QVariant> endless = db().LookupValue("SELECT COUNT(*) FROM [Endless]");
+    QVERIFY(!endless);
+    QCOMPARE(endless.error().number, DbErrorNumber::Cancelled);
+    QVERIFY(db().stepBudgetSpent());
+    db().SetStepBudget(0);
+    QVERIFY(!db().stepBudgetSpent());
+    QCOMPARE(db().LookupValue("SELECT [Title] FROM [Items]").value(), QVariant("kept"));
+}
+
+namespace
+{
+// An SQL function that stands for one long call SQLite never looks into: it returns only when released.
+struct Blocker {
+    std::mutex mutex;
+    std::condition_variable released;
+    bool open = false;
+    static void Call(sqlite3_context* context, int, sqlite3_value**)
+    {
+        auto* self = static_cast<Blocker*>(sqlite3_user_data(context));
+        std::unique_lock<std::mutex> lock(self->mutex);
+        self->released.wait(lock, [self] { return self->open; });
+        sqlite3_result_int(context, 1);
+    }
+    void Release()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            open = true;
+        }
+        released.notify_all();
+    }
+};
+} // namespace
+
+void TestDatabase::watchdogInterruptsThenGivesUpOnOneLongCall_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<bool>("stuck");
+    // Steps that never end stop at the interrupt; one call that does not end is given up on.
+    QTest::newRow("steps") << "WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM r) SELECT count(*) FROM r"
+                           << false;
+    QTest::newRow("one long call") << "SELECT kst_test_block()" << true;
+}
+
+void TestDatabase::watchdogInterruptsThenGivesUpOnOneLongCall()
+{
+    QFETCH(QString, sql);
+    QFETCH(bool, stuck);
+    Blocker blocker;
+    QCOMPARE(sqlite3_create_function_v2(db().handle(), "kst_test_block", 0, SQLITE_UTF8, &blocker, &Blocker::Call,
+                                        nullptr, nullptr, nullptr),
+             SQLITE_OK);
+    // A clock already past the deadline and the grace: the watchdog acts at its first looks.
+    std::atomic<qint64> now{0};
+    const Database::Clock clock = [&now] { return now += 10000; };
+    std::atomic<int> stuckCalls{0};
+    int rc = SQLITE_OK;
+    {
+        StatementWatchdog watchdog(db().handle(), 5000, clock, [&] {
+            ++stuckCalls;
+            blocker.Release(); // as ending the process would
+        });
+        rc = sqlite3_exec(db().handle(), sql.toUtf8().constData(), nullptr, nullptr, nullptr);
+        QVERIFY(watchdog.interrupted());
+    }
+    QCOMPARE(rc, SQLITE_INTERRUPT);
+    QCOMPARE(stuckCalls.load(), stuck ? 1 : 0);
+    QCOMPARE(raw("SELECT 1"), QVariant(1)); // the connection goes on
 }
 
 QTEST_GUILESS_MAIN(TestDatabase)

@@ -40,8 +40,9 @@ public:
         ++cancelAsked;
         return cancel;
     }
-    bool VerifyPassword() override
+    bool VerifyPassword(const StoredPassword& stored) override
     {
+        passwordAskedFor = stored;
         ++passwordAsked;
         return passwordAccepted;
     }
@@ -55,6 +56,7 @@ public:
     int progressSteps = 0;
     bool progressClosed = false;
     int passwordAsked = 0;
+    StoredPassword passwordAskedFor;
     bool passwordAccepted = true;
     bool cancel = false; // the Cancel button is pressed
     int cancelAsked = 0;
