@@ -3,6 +3,7 @@
 #include "model/Category.h"
 #include "platform/Database.h"
 #include "platform/SafeFile.h"
+#include "storage/CatalogCheck.h"
 #include "storage/CategoryCopy.h"
 #include "storage/modDBCreation.h"
 #include "storage/modDBOperations.h"
@@ -106,6 +107,10 @@ Result<QList<Entry>> ReadFile(const QString& path)
         Database::Open(path, Database::DefaultBusyTimeoutMs, Database::OpenMode::ReadOnly);
     if (!opened)
         return opened.error();
+    if (DbError refused = CatalogCheck::RefuseForeignObjects(*opened.value(), QStringLiteral("template"),
+                                                             QStringLiteral("It is not offered."));
+        !refused.ok())
+        return refused;
     Result<std::unique_ptr<Recordset>> rows = opened.value()->OpenRecordset(
         QStringLiteral("SELECT [ID],[Name],[Description] FROM [Categories] WHERE [Type] = 0 ORDER BY [ID]"),
         RecordsetType::ForwardOnly, true);
@@ -177,6 +182,11 @@ DbError Import(const Entry& entry, Category& to, bool useAll)
         Database::Open(entry.filePath, Database::DefaultBusyTimeoutMs, Database::OpenMode::ReadOnly);
     if (!opened)
         return opened.error();
+    // Read between listing and use, the file may have changed.
+    if (DbError refused = CatalogCheck::RefuseForeignObjects(*opened.value(), QStringLiteral("template"),
+                                                             QStringLiteral("It is not used."));
+        !refused.ok())
+        return refused;
     Category source(entry.id, opened.value().get());
     source.LoadValues();
     if (source.Name().isEmpty() || source.CType() != Category::Ordinary)
