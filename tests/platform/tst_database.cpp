@@ -444,6 +444,18 @@ void TestDatabase::stockSqliteToolReadsEveryTable()
                        "PRAGMA quick_check;"});
     QVERIFY(check.waitForFinished(30000));
     QCOMPARE(QString::fromUtf8(check.readAllStandardOutput()).trimmed(), QString("ok"));
+    // The extension marks its functions harmless as the engine does, so a reader that trusts no schema (as the
+    // engine's own connections do not) still writes through the catalog's definitions and reads views over them.
+    QProcess untrusting;
+    untrusting.start(
+        tool, {"-batch", "-bail", "-cmd", QStringLiteral(".load ") + KESTROWAN_SQLITE_EXTENSION, path("test.kst"),
+               "PRAGMA trusted_schema = OFF; CREATE VIEW v AS SELECT kst_upper(Title) || kst_like('a*', "
+               "Title) || kst_search_text(Title, 0) FROM Items; CREATE INDEX x ON Items (kst_lower(Title));"
+               " UPDATE Items SET Title = 'b' WHERE Title = 'a'; SELECT * FROM v; DROP VIEW v; DROP INDEX "
+               "x;"});
+    QVERIFY(untrusting.waitForFinished(30000));
+    QCOMPARE(QString::fromUtf8(untrusting.readAllStandardError()).trimmed(), QString());
+    QCOMPARE(QString::fromUtf8(untrusting.readAllStandardOutput()).trimmed(), QString("B0b"));
     QVERIFY(Database::Open(path("test.kst")));
 }
 
