@@ -43,7 +43,7 @@ public:
     void ProgressShow(const QString&, int) override {}
     void ProgressStep() override {}
     void ProgressClose() override {}
-    bool VerifyPassword() override { return false; }
+    bool VerifyPassword(const StoredPassword&) override { return false; }
 };
 
 constexpr int Items = 1000000;

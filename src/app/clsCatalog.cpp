@@ -9,6 +9,7 @@
 #include "platform/Recordset.h"
 #include "platform/UserInterface.h"
 #include "platform/UserSettings.h"
+#include "storage/CatalogCheck.h"
 #include "storage/modDBCreation.h"
 #include "storage/modDBOperations.h"
 #include "storage/modDBUpgrade.h"
@@ -90,6 +91,7 @@ QString clsCatalog::PlugInPath() const
 void clsCatalog::OpenCatalog(clsFile file, Database::OpenMode mode)
 {
     m_lastOpenError = {};
+    m_foreignObjectsFound = false;
     const bool readOnly = mode == Database::OpenMode::ReadOnly;
     Ui().ProcessEvents();
     if (file.Extension().compare(QLatin1String("kxo"), Qt::CaseInsensitive) == 0) {
@@ -120,29 +122,38 @@ void clsCatalog::OpenCatalog(clsFile file, Database::OpenMode mode)
         CloseDatabase();
         return;
     }
-    if (!modDBOperations::ItemExists(m_database->TableNames(), QStringLiteral("Catalog")) && !readOnly) {
+    // Before anything is written: what another program put in the file would run on the program's own changes.
+    if (!AcceptForeignObjects(readOnly))
+        return;
+    // The oldest catalogs kept their version as a property of the file, without a settings table; one that records
+    // none has lost its settings, which is damage, and it is refused below without a change to the file.
+    const int legacyVersion = modDBOperations::ReadProperty(m_database.get(), {}, modDBOperations::KindInteger,
+                                                            QStringLiteral("ProgramDataVersion"))
+                                  .toInt();
+    if (!modDBOperations::ItemExists(m_database->TableNames(), QStringLiteral("Catalog")) && !readOnly &&
+        legacyVersion > 0) {
         const DbError created = modDBCreation::CreateCatalogTable(*m_database);
-        const QVariant version = modDBOperations::ReadProperty(m_database.get(), {}, modDBOperations::KindInteger,
-                                                               QStringLiteral("ProgramDataVersion"));
-        const DbError versionWritten = created.ok() ? SetSetting(DataVersion, version.toInt()) : DbError{};
+        const DbError versionWritten = created.ok() ? SetSetting(DataVersion, legacyVersion) : DbError{};
         if (!created.ok() || !versionWritten.ok())
             return RefuseOpen(file.Path(), !created.ok()
                                                ? created
                                                : DbError{DbErrorNumber::CannotOpenFile,
                                                          QStringLiteral("The settings could not be written.")});
     }
-    // Read-only, what is missing now stays missing; otherwise the upgrade below adds what older catalogs lack.
-    // An older catalog lacks tables by its layout, not by damage: it is refused for what it needs.
-    if (readOnly) {
-        if (modDBOperations::ItemExists(m_database->TableNames(), QStringLiteral("Catalog")) &&
-            Setting(DataVersion).toInt() < CurrentDataVersion)
-            return RefuseOpen(file.Path(), NeedsUpgrade());
-        if (const DbError missing = MissingTables(); !missing.ok())
+    // What opening refuses is found before anything is written, so a refused catalog is left as it was. An older
+    // catalog lacks tables by its layout, not by damage: read-only it is refused for what it needs, otherwise the
+    // upgrade below adds them.
+    const Result<int> version = CatalogCheck::DataVersion(*m_database);
+    if (!version)
+        return RefuseOpen(file.Path(), version.error());
+    if (*version < CurrentDataVersion && readOnly)
+        return RefuseOpen(file.Path(), NeedsUpgrade());
+    if (*version >= CurrentDataVersion)
+        if (const DbError missing = CatalogCheck::RefuseMissingTables(*m_database); !missing.ok())
             return RefuseOpen(file.Path(), missing);
-    }
     SetLoaded(true);
 
-    if (Setting(DataVersion).toInt() < CurrentDataVersion) {
+    if (*version < CurrentDataVersion) {
         if (readOnly)
             return RefuseOpen(file.Path(), NeedsUpgrade());
         Ui().ShowMessage(QStringLiteral("This catalog needs to be upgraded to a newer version to support additional "
@@ -155,7 +166,7 @@ void clsCatalog::OpenCatalog(clsFile file, Database::OpenMode mode)
         }
     }
     if (!readOnly)
-        if (const DbError missing = MissingTables(); !missing.ok())
+        if (const DbError missing = CatalogCheck::RefuseMissingTables(*m_database); !missing.ok())
             return RefuseOpen(file.Path(), missing);
     // The quick-search index is made here when the catalog has none, or when another program changed what its
     // triggers cannot follow. Should that fail, searches scan the tables whose index is not current.
@@ -214,32 +225,47 @@ void clsCatalog::RefuseOpen(const QString& path, const DbError& error)
         CloseDatabase();
 }
 
-DbError clsCatalog::MissingTables() const
+bool clsCatalog::AcceptForeignObjects(bool readOnly)
 {
-    const QStringList tables = m_database->TableNames();
-    QStringList missing;
-    for (const char* system : {"Catalog", "Categories", "Tree", "Columns"})
-        if (!modDBOperations::ItemExists(tables, QLatin1String(system)))
-            missing << QLatin1String(system);
-    // A category whose items table is gone would show as empty, as if its items had been deleted.
-    if (!missing.contains(QLatin1String("Categories"))) {
-        Result<std::unique_ptr<Recordset>> rows = m_database->OpenRecordset(
-            QStringLiteral("SELECT [ID],[Name] FROM [Categories] ORDER BY [ID]"), RecordsetType::ForwardOnly, true);
-        if (!rows)
-            return rows.error();
-        DbError moved;
-        for (Recordset& rs = *rows.value(); moved.ok() && !rs.Eof(); moved = rs.MoveNext())
-            if (!modDBOperations::ItemExists(tables, QStringLiteral("ktbl") + rs.Value(0).toString()))
-                missing << QStringLiteral("ktbl%1 (the items of the category '%2')")
-                               .arg(rs.Value(0).toString(), rs.Value(1).toString());
-        if (!moved.ok())
-            return moved;
+    m_foreignObjectsFound = false;
+    const QString path = m_database->path();
+    const Result<QList<CatalogCheck::ForeignObject>> foreign = CatalogCheck::ForeignObjects(*m_database);
+    if (!foreign) {
+        RefuseOpen(path, foreign.error());
+        return false;
     }
-    if (missing.isEmpty())
-        return {};
-    return {
-        DbErrorNumber::CannotOpenFile,
-        QStringLiteral("The catalog is damaged: it has no table %1.").arg(missing.join(QStringLiteral(", no table ")))};
+    if (foreign->isEmpty())
+        return true;
+    m_foreignObjectsFound = true;
+    const QString found = CatalogCheck::Describe(*foreign, QStringLiteral("catalog"));
+    const bool one = foreign->size() == 1;
+    const QString repair = QStringLiteral("Repairing the catalog (Repair/Compact) removes %1; every row is kept.")
+                               .arg(one ? QStringLiteral("it") : QStringLiteral("them"));
+    if (readOnly) {
+        RefuseOpen(path,
+                   {DbErrorNumber::CannotOpenFile,
+                    found + (one ? QStringLiteral(" It") : QStringLiteral(" They")) +
+                        QStringLiteral(" could change or delete items, so the catalog is not opened. ") + repair});
+        return false;
+    }
+    const int answer = Ui().ShowMessage(
+        found + (one ? QStringLiteral(" It") : QStringLiteral(" They")) +
+            QStringLiteral(" would run on the program's own changes to the catalog and could change or delete "
+                           "items.\n\nRemove %1 now? Every row of the catalog is kept.")
+                .arg(one ? QStringLiteral("it") : QStringLiteral("them")),
+        UserInterface::YesNo);
+    if (answer == UserInterface::No) {
+        // The person has been told what is in the file; saying it again as a failure adds nothing.
+        m_lastOpenError = {DbErrorNumber::CannotOpenFile,
+                           found + QStringLiteral(" The catalog was not opened. ") + repair};
+        CloseDatabase();
+        return false;
+    }
+    if (DbError error = CatalogCheck::RemoveForeignObjects(*m_database, *foreign); !error.ok()) {
+        RefuseOpen(path, error);
+        return false;
+    }
+    return true;
 }
 
 void clsCatalog::SetLoaded(bool loaded)

@@ -59,6 +59,8 @@ public:
     bool OpenStartupCatalog(const QString& path);
     // Why the last OpenCatalog left the catalog closed (empty when it opened or was ignored).
     const DbError& lastOpenError() const { return m_lastOpenError; }
+    // Whether the last OpenCatalog found triggers, views or virtual tables that the program did not make.
+    bool lastOpenFoundForeignObjects() const { return m_foreignObjectsFound; }
 
     // The field a setting number maps to; empty for numbers that are not settings.
     static QString SettingField(int setting);
@@ -106,8 +108,9 @@ private:
     void RunCloseSequence();
     QString SettingDefault(int setting) const;
     void EnsureSettingsRow();
-    // Error 3049 naming the system tables and category tables the file lacks; none when it has them all.
-    DbError MissingTables() const;
+    // Whether the catalog may open as far as schema objects another program made are concerned: none are there, or
+    // the person had them removed. Otherwise it is refused (read-only, without being asked) and false.
+    bool AcceptForeignObjects(bool readOnly);
     static DbError NeedsUpgrade();
     // Shows why the catalog did not open, remembers it and closes what was opened.
     void RefuseOpen(const QString& path, const DbError& error);
@@ -118,6 +121,7 @@ private:
     QString m_fontName;
     QStringList m_idFields;
     DbError m_lastOpenError;
+    bool m_foreignObjectsFound = false;
     QSize m_mainWindowSize;
 };
 

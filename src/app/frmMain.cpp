@@ -632,10 +632,12 @@ void frmMain::RepairCompact()
         done = modDBOperations::CompactCatalogFile(file, &error, &report);
     }
     if (done)
-        frmMessage::ShowMessage(report.repaired()
-                                    ? report.Summary(file.Path())
-                                    : QStringLiteral("The file has been successfully repaired and compacted."),
-                                this, frmMessage::OkMessage, QStringLiteral("Repair/Compact"));
+        frmMessage::ShowMessage(
+            (report.repaired() ? report.Summary(file.Path())
+                               : QStringLiteral("The file has been successfully repaired and "
+                                                "compacted.")) +
+                (report.removed.isEmpty() ? QString() : QStringLiteral("\n\n") + report.RemovedSummary()),
+            this, frmMessage::OkMessage, QStringLiteral("Repair/Compact"));
     else if (!error.message.isEmpty()) // a cancelled chooser is refused without a word
         frmMessage::ShowMessage(error.message, this, frmMessage::OkMessage, QStringLiteral("Repair/Compact"));
 }

@@ -6,6 +6,7 @@
 #include "platform/JetSelectShape.h"
 #include "platform/JetSql.h"
 #include "platform/StatementWatchdog.h"
+#include "storage/CatalogCheck.h"
 #include "storage/modDBCreation.h"
 #include "storage/modDBOperations.h"
 
@@ -44,7 +45,11 @@ bool CliContext::OpenCatalog(const QString& path, Database::OpenMode mode)
     }
     Catalog().OpenCatalog(file, mode);
     if (!Catalog().Loaded()) {
-        if (!ui.reported())
+        if (Catalog().lastOpenFoundForeignObjects())
+            Fail(QStringLiteral("The catalog was not opened. `kestrowan-cli compact %1` removes what Kestrowan did not "
+                                "make and keeps every row.")
+                     .arg(path));
+        else if (!ui.reported())
             Fail(QStringLiteral("The catalog '%1' could not be opened.").arg(path));
         return false;
     }
@@ -235,7 +240,9 @@ int Sql(Context& c)
             header << rs.FieldName(i);
         return c.PrintRows(rs, header);
     }
-    const Result<int> changed = db->Execute(statement);
+    // A statement that would leave the catalog in a state opening refuses (a category without its items table) is
+    // undone.
+    const Result<int> changed = CatalogCheck::ExecuteChecked(*db, statement);
     if (!changed)
         return c.Fail(changed.error());
     c.out << *changed << Qt::endl;
@@ -255,8 +262,12 @@ int Compact(Context& c)
                                                 : QStringLiteral("'%1' cannot be compacted.").arg(path));
     if (report.repaired())
         c.out << report.Summary(path) << Qt::endl;
+    else if (!report.removed.isEmpty())
+        c.out << "Checked and compacted " << path << Qt::endl;
     else
         c.out << "Checked and compacted " << path << " (no damage found)" << Qt::endl;
+    if (!report.removed.isEmpty())
+        c.out << report.RemovedSummary() << Qt::endl;
     return 0;
 }
 

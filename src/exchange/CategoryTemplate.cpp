@@ -4,6 +4,7 @@
 #include "model/Category.h"
 #include "platform/Database.h"
 #include "platform/SafeFile.h"
+#include "storage/CatalogCheck.h"
 #include "storage/CategoryCopy.h"
 #include "storage/modDBCreation.h"
 #include "storage/modDBOperations.h"
@@ -140,6 +141,10 @@ Result<QList<Entry>> ReadFile(const QString& path)
     Result<std::unique_ptr<Database>> opened = OpenTemplate(path);
     if (!opened)
         return opened.error();
+    if (DbError refused = CatalogCheck::RefuseForeignObjects(*opened.value(), QStringLiteral("template"),
+                                                             QStringLiteral("It is not offered."));
+        !refused.ok())
+        return refused;
     const Database& db = *opened.value();
     Result<std::unique_ptr<Recordset>> rows = opened.value()->OpenRecordset(
         QStringLiteral("SELECT [ID],[Name],[Description] FROM [Categories] WHERE [Type] = 0 ORDER BY [ID]"),
@@ -217,6 +222,11 @@ DbError Import(const Entry& entry, Category& to, bool useAll)
     Result<std::unique_ptr<Database>> opened = OpenTemplate(entry.filePath);
     if (!opened)
         return unread(opened.error());
+    // Read between listing and use, the file may have changed.
+    if (DbError refused = CatalogCheck::RefuseForeignObjects(*opened.value(), QStringLiteral("template"),
+                                                             QStringLiteral("It is not used."));
+        !refused.ok())
+        return refused;
     const Database& db = *opened.value();
     Category source(entry.id, opened.value().get());
     source.LoadValues();

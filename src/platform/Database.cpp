@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 namespace
 {
@@ -119,6 +120,13 @@ Result<SqlitePtr> Database::OpenHandle(const QString& path, int flags, int busyT
     // failing. Text constants of the dialect are always written with single quotes.
     sqlite3_db_config(db.get(), SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(db.get(), SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+    // A catalog may come from elsewhere with triggers, views or virtual tables the program did not make (opening
+    // refuses those it finds). Whatever is in a file, its SQL never gets to damage the file on purpose (defensive:
+    // no writable schema, no writes to the pages or to a virtual table's own tables), and calls from it reach only
+    // the functions marked harmless, as the catalog's own are.
+    for (const auto& [option, value] : {std::pair{SQLITE_DBCONFIG_DEFENSIVE, 1}, {SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0}})
+        if (rc = sqlite3_db_config(db.get(), option, value, nullptr); rc != SQLITE_OK)
+            return SqliteError(db.get(), rc);
     sqlite3_busy_timeout(db.get(), busyTimeoutMs);
     // A larger page cache and memory-mapped reads keep lookups in big catalogs off the disk. A writer keeps the file
     // locked while it is open: without it every statement takes and drops the file lock and re-checks the file,

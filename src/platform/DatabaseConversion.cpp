@@ -160,8 +160,13 @@ DbError Database::ConvertToCatalogCollation(sqlite3* db, const QString& path, in
     const bool begun = error.ok();
     if (error.ok())
         error = MetadataAsRowTables(db);
-    if (error.ok())
+    if (error.ok()) {
+        // Changing a definition in place is what the defensive setting forbids to every statement; the conversion
+        // alone is let do it, and only while it runs.
+        sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 0, nullptr);
         error = RenameCollationInDefinitions(db);
+        sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    }
     if (error.ok())
         error = Exec(db, QStringLiteral("PRAGMA user_version = %1").arg(formatVersion));
     if (error.ok())

@@ -448,6 +448,57 @@ DbError Prepare(Database& db)
     return {};
 }
 
+namespace
+{
+// The statement with the lists that name a table's fields (the columns an update trigger watches, the index's
+// columns) replaced by one mark, so that two statements the program wrote for different fields of a table compare
+// equal. Only lists of quoted names and of index columns are replaced: whatever else a statement says is compared
+// as it is.
+QString WithoutFieldLists(QString sql)
+{
+    static const QRegularExpression watched(
+        QStringLiteral("^(CREATE TRIGGER \"(?:[^\"]|\"\")*\" AFTER UPDATE OF )\"(?:[^\"]|\"\")*\"(?:, "
+                       "\"(?:[^\"]|\"\")*\")*( ON )"));
+    static const QRegularExpression columns(
+        QStringLiteral("^(CREATE VIRTUAL TABLE \"(?:[^\"]|\"\")*\" USING fts5\\()c[0-9]+(?:, c[0-9]+)*(, )"));
+    sql.replace(watched, QStringLiteral("\\1*\\2"));
+    sql.replace(columns, QStringLiteral("\\1*\\2"));
+    return sql;
+}
+} // namespace
+
+bool IsIndexObject(const QString& type, const QString& name, const QString& sql)
+{
+    static const QRegularExpression triggerName(QStringLiteral("^kst_search:(ktbl[0-9]+):([a-z]+)$"),
+                                                QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression indexName(QStringLiteral("^kst_search_(ktbl[0-9]+)$"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    // Any fields stand in for the table's: the lists that name them are compared apart.
+    FieldDef id;
+    id.name = QStringLiteral("ID");
+    id.type = FieldType::Long;
+    id.attributes = FieldAttribute::AutoIncrement;
+    FieldDef text;
+    text.name = QStringLiteral("Name");
+    const QList<FieldDef> fields{id, text};
+    if (type == QLatin1String("trigger")) {
+        const QRegularExpressionMatch match = triggerName.match(name);
+        if (!match.hasMatch())
+            return false;
+        const Schema expected = ExpectedSchema(match.captured(1), fields);
+        for (int i = 0; i < expected.triggers.size(); ++i)
+            if (match.captured(2) == QLatin1String(TriggerEvents[i]))
+                return WithoutFieldLists(sql) == WithoutFieldLists(expected.triggers[i]);
+        return false;
+    }
+    if (type == QLatin1String("table")) {
+        const QRegularExpressionMatch match = indexName.match(name);
+        return match.hasMatch() &&
+               WithoutFieldLists(sql) == WithoutFieldLists(ExpectedSchema(match.captured(1), fields).table);
+    }
+    return false;
+}
+
 Result<qint64> SizeInBytes(Database& db)
 {
     // The bytes of the values in the index's own tables (its blocks, its copy of the text, the pending items);

@@ -72,6 +72,11 @@ DbError CatchUpAll(Database& db);
 // triggers aside and catch up once at the end.
 SchemaSql::InsertTrigger InsertTrigger(const TableDef& table);
 
+// Whether a schema object (its sqlite_schema type, name and stored SQL) is one of the index's own: its FTS5 table or
+// one of its triggers, exactly as this program writes them for some table, whatever fields that table had then. A
+// trigger merely named like them is not: its SQL must be the program's word for word.
+bool IsIndexObject(const QString& type, const QString& name, const QString& sql);
+
 // Bytes the index takes in the catalog file.
 Result<qint64> SizeInBytes(Database& db);
 } // namespace SearchIndex

@@ -9,6 +9,7 @@
 #include "platform/SafeFile.h"
 #include "platform/SchemaSql.h"
 #include "platform/UserInterface.h"
+#include "storage/CatalogCheck.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -286,6 +287,14 @@ QString CompactReport::Summary(const QString& path) const
     return lines.join(QLatin1Char('\n'));
 }
 
+QString CompactReport::RemovedSummary() const
+{
+    if (removed.isEmpty())
+        return {};
+    return QStringLiteral("Removed what Kestrowan did not make, keeping every row: %1.")
+        .arg(removed.join(QStringLiteral(", ")));
+}
+
 namespace
 {
 // "Books (damaged 2026-12-13).kst" beside the catalog, numbered when a file of that name exists already.
@@ -316,6 +325,11 @@ DbError PrepareReplacement(Database& catalog, const QString& working, bool sound
             return salvaged.error();
         report.salvaged = *salvaged;
     }
+    // Before anything else writes the new file: what another program put in it would run on those writes.
+    Result<QStringList> removed = CatalogCheck::RemoveForeignObjects(working);
+    if (!removed)
+        return removed.error();
+    report.removed = *removed;
     if (DbError error = step(CompactStep::Copied); !error.ok())
         return error;
     // The date is information only, and another catalog that is open keeps the catalog object busy.
@@ -379,6 +393,13 @@ bool CompactCatalogFile(const clsFile& file, DbError* error, CompactReport* repo
     if (failure = original.LockExclusive(); !failure.ok())
         return false;
     SafeFile::RemoveLeftovers(path, SafeFile::CompactionPurpose());
+    const auto notCompacted = [&failure] {
+        const QString reason = failure.message.trimmed();
+        failure.message = QStringLiteral("The catalog could not be compacted: %1%2 The original file has been left as "
+                                         "it is.")
+                              .arg(reason, reason.endsWith(QLatin1Char('.')) ? QString() : QStringLiteral("."));
+        return false;
+    };
     Result<QStringList> problems = original.IntegrityProblems();
     if (!problems) {
         failure = problems.error();
@@ -386,6 +407,11 @@ bool CompactCatalogFile(const clsFile& file, DbError* error, CompactReport* repo
     }
     if (!original.schemaDamage().isEmpty())
         problems->prepend(original.schemaDamage());
+    // Sound pages are no sound catalog yet: what opening refuses is no less damage for compaction, and copying
+    // cannot mend it.
+    if (problems->isEmpty())
+        if (failure = CatalogCheck::Damage(original); !failure.ok())
+            return notCompacted();
     const Result<QString> working = SafeFile::CreateBeside(path, SafeFile::CompactionPurpose());
     if (!working) {
         failure = working.error();
@@ -400,11 +426,7 @@ bool CompactCatalogFile(const clsFile& file, DbError* error, CompactReport* repo
         failure = SafeFile::Replace(*working, path);
     if (!failure.ok()) {
         QFile::remove(*working);
-        const QString reason = failure.message.trimmed();
-        failure.message = QStringLiteral("The catalog could not be compacted: %1%2 The original file has been left as "
-                                         "it is.")
-                              .arg(reason, reason.endsWith(QLatin1Char('.')) ? QString() : QStringLiteral("."));
-        return false;
+        return notCompacted();
     }
     if (hooks.afterStep)
         failure = hooks.afterStep(CompactStep::Replaced);

@@ -69,15 +69,21 @@ struct CompactHooks {
 struct CompactReport {
     QList<Database::SalvagedTable> salvaged; // empty when the file was sound
     QString damagedCopy;                     // where the damaged original is kept
+    // The triggers, views and virtual tables another program had put in the file, removed: "the trigger 'X'".
+    QStringList removed;
     bool repaired() const { return !damagedCopy.isEmpty(); }
     // For people: what was saved and lost, table by table.
     QString Summary(const QString& path) const;
+    // For people: what was removed; empty when nothing was.
+    QString RemovedSummary() const;
 };
 
 // Checks, repairs and compacts a catalog file that is not open. False with an empty message for a path that is
 // not valid; otherwise false with the reason. The catalog (the file a symbolic link points to) is replaced in one
 // step by a complete, checked copy with its permissions, so a crash at any moment leaves the old file or the new
-// one. A damaged file has its readable rows copied into the new one and is itself kept beside it.
+// one. A damaged file has its readable rows copied into the new one and is itself kept beside it. A file whose
+// pages are sound but that opening refuses (settings or a table missing) is refused with the reason and left as
+// it is; triggers, views and virtual tables the program did not make are left out of the new file.
 bool CompactCatalogFile(const clsFile& file, DbError* error = nullptr, CompactReport* report = nullptr,
                         const CompactHooks& hooks = {});
 

@@ -25,7 +25,7 @@ private Q_SLOTS:
     void openRenamesTheLegacyExtension();
     void openRefusesDamagedFiles_data();
     void openRefusesDamagedFiles();
-    void openWithoutSettingsTableRunsTheUpgradeAndCloses();
+    void openWithoutSettingsTableIsRefusedAndLeftAsItWas();
     void startupFileThatCannotOpenIsExplained_data();
     void startupFileThatCannotOpenIsExplained();
     void aCatalogInUseByAnotherProgramOpensNothing();
@@ -263,7 +263,8 @@ void TestCatalog::aCatalogInUseByAnotherProgramOpensNothing()
     QCOMPARE(QProcess::execute("flock", {"--nonblock", file, "true"}), 1);
 }
 
-void TestCatalog::openWithoutSettingsTableRunsTheUpgradeAndCloses()
+// A catalog that lost its settings is damaged, not too old: it is not "upgraded" from version 0 and refused.
+void TestCatalog::openWithoutSettingsTableIsRefusedAndLeftAsItWas()
 {
     CatalogFixture fx;
     const QString file = fx.NewCatalog();
@@ -272,16 +273,19 @@ void TestCatalog::openWithoutSettingsTableRunsTheUpgradeAndCloses()
         QVERIFY(db);
         QVERIFY(db.value()->DeleteTable("Catalog").ok());
     }
+    QFile before(file);
+    QVERIFY(before.open(QIODevice::ReadOnly));
+    const QByteArray bytes = before.readAll();
     Catalog().OpenCatalog(clsFile(file));
     QVERIFY(!Catalog().Loaded());
     QCOMPARE(fx.ui.messages,
-             (QStringList{"This catalog needs to be upgraded to a newer version to support additional features of the "
-                          "software.",
-                          "This catalog is too old to be updated with this version.  Please visit our website for an "
-                          "Upgrade Utility for converting your data."}));
-    Result<std::unique_ptr<Database>> db = Database::Open(file);
-    QVERIFY(db);
-    QCOMPARE(QueryValue(db.value().get(), "SELECT [DataVersion] FROM [Catalog]"), QString("0"));
+             QStringList{QString("The catalog '%1' could not be opened.\n\nThe catalog is damaged: it has no table "
+                                 "Catalog (its settings).")
+                             .arg(file)});
+    QFile after(file);
+    QVERIFY(after.open(QIODevice::ReadOnly));
+    QCOMPARE(after.readAll(), bytes);
+    QCOMPARE(fx.Files(), QStringList{"test.kst"});
 }
 
 void TestCatalog::openShowsProgressPerCategory()

@@ -2,6 +2,7 @@
 
 #include "CliRunner.h"
 
+#include <QCryptographicHash>
 #include <QtTest>
 
 #include <sys/wait.h>
@@ -26,7 +27,12 @@ private Q_SLOTS:
     void sqlRefusesAStatementCutByANulCharacter();
     void sqlStopsAfterItsTimeout();
     void sqlTimeoutStopsOneLongFunctionCall();
+    void sqlRefusesStatementsThatPutCategoriesOutOfStep_data();
+    void sqlRefusesStatementsThatPutCategoriesOutOfStep();
     void compactChecksAndCompacts();
+    void compactRefusesWhatOpeningRefuses_data();
+    void compactRefusesWhatOpeningRefuses();
+    void objectsAnotherProgramMadeAreRefusedUntilCompactRemovesThem();
     void commandsOnFilesThatAreNotCatalogsFail_data();
     void commandsOnFilesThatAreNotCatalogsFail();
     void helpAndUnknownCommands();
@@ -34,6 +40,12 @@ private Q_SLOTS:
 private:
     using Run = CliRun;
     static Run Cli(const QStringList& args) { return RunCliCommand(args); }
+    static QByteArray Hash(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256)
+                                              : QByteArray();
+    }
 };
 
 void TestCatalogCommands::createThenInfo()
@@ -253,6 +265,119 @@ void TestCatalogCommands::compactChecksAndCompacts()
     QCOMPARE(run.out, QString("Checked and compacted %1 (no damage found)\n").arg(file));
     QCOMPARE(fx.Files(), QStringList{"Books.kst"});
     QVERIFY(!Cli({"info", file}).out.contains("2001"));
+}
+
+void TestCatalogCommands::sqlRefusesStatementsThatPutCategoriesOutOfStep_data()
+{
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a category without its items table") << "INSERT INTO [Categories] ([Name]) VALUES ('Oops')"
+                                                        << "no table ktbl3 (the items of the category 'Oops')";
+    QTest::newRow("an items table dropped") << "DROP TABLE [ktbl2]"
+                                            << "no table ktbl2 (the items of the category 'People')";
+    QTest::newRow("a category's row deleted") << "DELETE * FROM [Categories] WHERE [ID] = 2"
+                                              << "the table ktbl2 would hold the items of no category";
+    QTest::newRow("an items table of no category") << "CREATE TABLE [ktbl9] ([ID] COUNTER, [Name] TEXT(50))"
+                                                   << "the table ktbl9 would hold the items of no category";
+    QTest::newRow("a system table dropped") << "DROP TABLE [Tree]"
+                                            << "it has no table Tree.";
+    QTest::newRow("the settings emptied") << "DELETE * FROM [Catalog]"
+                                          << "its settings table Catalog has no row.";
+}
+
+// The commands that add and delete categories do both halves in one transaction; a statement typed by hand may
+// not do one half only.
+void TestCatalogCommands::sqlRefusesStatementsThatPutCategoriesOutOfStep()
+{
+    QFETCH(QString, statement);
+    QFETCH(QString, reason);
+    CatalogFixture fx;
+    const QString file = fx.path("Books.kst");
+    QCOMPARE(Cli({"create", file}).code, 0);
+    QCOMPARE(Cli({"sql", file, "INSERT INTO [ktbl2] ([Name]) VALUES ('Smith')"}).code, 0);
+    const QByteArray before = Hash(file);
+    const Run run = Cli({"sql", file, statement});
+    QCOMPARE(run.code, 1);
+    QVERIFY2(run.err.contains("The statement was not carried out, and nothing was changed: ") &&
+                 run.err.contains(reason),
+             qPrintable(run.err));
+    QCOMPARE(run.out, QString());
+    QCOMPARE(Hash(file), before);
+    QCOMPARE(Cli({"sql", file, "SELECT COUNT(*) AS [N] FROM [ktbl2]"}).out, QString("N\n1\n"));
+}
+
+void TestCatalogCommands::compactRefusesWhatOpeningRefuses_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a system table dropped") << "DROP TABLE [Columns]"
+                                            << "it has no table Columns.";
+    QTest::newRow("an empty settings table") << "DELETE * FROM [Catalog]"
+                                             << "its settings table Catalog has no row.";
+    QTest::newRow("no data version") << "UPDATE [Catalog] SET [DataVersion] = Null"
+                                     << "its settings (table Catalog) record no data version.";
+    QTest::newRow("a category without its items table") << "INSERT INTO [Categories] ([Name]) VALUES ('Oops')"
+                                                        << "it has no table ktbl3 (the items of the category 'Oops')";
+}
+
+void TestCatalogCommands::compactRefusesWhatOpeningRefuses()
+{
+    QFETCH(QString, damage);
+    QFETCH(QString, reason);
+    CatalogFixture fx;
+    const QString file = fx.path("Books.kst");
+    QCOMPARE(Cli({"create", file}).code, 0);
+    {
+        // Another program's doing: the engine alone, without the catalog's checks.
+        Result<std::unique_ptr<Database>> db = Database::Open(file);
+        QVERIFY(db);
+        QVERIFY(db.value()->Execute(damage));
+    }
+    const QByteArray before = Hash(file);
+    for (const char* command : {"compact", "info", "schema"}) {
+        const Run run = Cli({command, file});
+        QCOMPARE(run.code, 1);
+        QVERIFY2(run.err.contains("The catalog is damaged: " + reason), qPrintable(run.err));
+        QVERIFY(!run.out.contains("no damage found"));
+        QCOMPARE(Hash(file), before);
+    }
+    QCOMPARE(fx.Files(), QStringList{"Books.kst"});
+}
+
+void TestCatalogCommands::objectsAnotherProgramMadeAreRefusedUntilCompactRemovesThem()
+{
+    CatalogFixture fx;
+    const QString file = fx.path("Books.kst");
+    QCOMPARE(Cli({"create", file}).code, 0);
+    QCOMPARE(Cli({"sql", file, "INSERT INTO [ktbl2] ([Name],[Notes]) VALUES ('Smith','Tall')"}).code, 0);
+    {
+        sqlite3* raw = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(file).constData(), &raw), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(raw,
+                              "CREATE TRIGGER \"kst_search:ktbl2:audit\" AFTER UPDATE ON \"ktbl2\" BEGIN UPDATE "
+                              "\"ktbl2\" SET \"Notes\" = NULL; END",
+                              nullptr, nullptr, nullptr),
+                 SQLITE_OK);
+        sqlite3_close(raw);
+    }
+    const QByteArray before = Hash(file);
+    for (const QStringList& args :
+         {QStringList{"sql", file, "UPDATE [ktbl2] SET [Name] = 'Smyth'"}, QStringList{"info", file}}) {
+        const Run run = Cli(args);
+        QCOMPARE(run.code, 1);
+        QVERIFY2(
+            run.err.contains("The catalog holds a trigger 'kst_search:ktbl2:audit' that Kestrowan did not make.") &&
+                run.err.contains(QString("`kestrowan-cli compact %1` removes").arg(file)),
+            qPrintable(run.err));
+        QCOMPARE(Hash(file), before);
+    }
+    const Run compacted = Cli({"compact", file});
+    QCOMPARE(compacted.code, 0);
+    QCOMPARE(compacted.out, QString("Checked and compacted %1\nRemoved what Kestrowan did not make, keeping every row: "
+                                    "the trigger 'kst_search:ktbl2:audit'.\n")
+                                .arg(file));
+    QCOMPARE(Cli({"sql", file, "UPDATE [ktbl2] SET [Name] = 'Smyth'"}).code, 0);
+    QCOMPARE(Cli({"sql", file, "SELECT [Name],[Notes] FROM [ktbl2]"}).out, QString("Name\tNotes\nSmyth\tTall\n"));
 }
 
 void TestCatalogCommands::commandsOnFilesThatAreNotCatalogsFail_data()

@@ -26,6 +26,8 @@ private Q_SLOTS:
     void failedImportLeavesTheCatalogAsItWas_data();
     void failedImportLeavesTheCatalogAsItWas();
     void shippedTemplatesMakeOneCatalog();
+    void aTemplateWithObjectsAnotherProgramMadeIsRefused_data();
+    void aTemplateWithObjectsAnotherProgramMadeIsRefused();
 
 private:
     // Subjects of Books: "Tom's" at the top, and "Misc" under both "A" and "B", each with a child; a query
@@ -293,6 +295,49 @@ void TestCategoryTemplates::failedImportLeavesTheCatalogAsItWas()
     QCOMPARE(m_fx->db().TableNames(), tablesBefore);
     QCOMPARE(m_fx->Count("SELECT COUNT(*) FROM [Tree]"), subjectsBefore);
     QCOMPARE(m_fx->Count("SELECT COUNT(*) FROM [Categories] WHERE [Name] = 'Shelf'"), 0);
+}
+
+void TestCategoryTemplates::aTemplateWithObjectsAnotherProgramMadeIsRefused_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("described");
+    QTest::newRow("trigger") << "CREATE TRIGGER \"kst:ktbl3:Title:insert\" AFTER INSERT ON \"Tree\" BEGIN DELETE FROM "
+                                "\"Tree\"; END"
+                             << "trigger 'kst:ktbl3:Title:insert'";
+    QTest::newRow("view") << "CREATE VIEW \"Shelf\" AS SELECT * FROM \"Tree\""
+                          << "view 'Shelf'";
+}
+
+// A template comes from anywhere; what it holds is only read, and never a trigger or view along with it.
+void TestCategoryTemplates::aTemplateWithObjectsAnotherProgramMadeIsRefused()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, described);
+    ShapeBooks();
+    const CategoryTemplate::Entry entry = BooksTemplate();
+    QVERIFY(entry.id > 0);
+    {
+        sqlite3* raw = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(entry.filePath).constData(), &raw), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(raw, sql.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(raw);
+    }
+    const QString said = "The template holds a " + described + " that Kestrowan did not make.";
+    const Result<QList<CategoryTemplate::Entry>> read = CategoryTemplate::ReadFile(entry.filePath);
+    QVERIFY(!read);
+    QVERIFY2(read.error().message.startsWith(said), qPrintable(read.error().message));
+    CategoryTemplate::SetFoldersForTesting({m_fx->dir.path()});
+    DbError error;
+    QVERIFY(CategoryTemplate::List(&error).isEmpty());
+    QVERIFY2(error.message.contains(said), qPrintable(error.message));
+
+    const QStringList tablesBefore = m_fx->db().TableNames();
+    const qint64 subjectsBefore = m_fx->Count("SELECT COUNT(*) FROM [Tree]");
+    const Result<int> id = CategoryTemplate::CreateCategory(m_fx->db(), "Shelf", "Name", entry, false);
+    QVERIFY(!id);
+    QVERIFY2(id.error().message.startsWith(said), qPrintable(id.error().message));
+    QCOMPARE(m_fx->db().TableNames(), tablesBefore);
+    QCOMPARE(m_fx->Count("SELECT COUNT(*) FROM [Tree]"), subjectsBefore);
 }
 
 void TestCategoryTemplates::shippedTemplatesMakeOneCatalog()

@@ -45,6 +45,8 @@ private Q_SLOTS:
     void integrityCheckReportsDamage();
     void compactMakesADenseCopy();
     void stockSqliteToolReadsEveryTable();
+    void everyConnectionGivesTheSchemaNoPower_data();
+    void everyConnectionGivesTheSchemaNoPower();
 
     void dialectEndToEnd_data();
     void dialectEndToEnd();
@@ -556,6 +558,18 @@ void TestDatabase::stockSqliteToolReadsEveryTable()
                        "PRAGMA quick_check;"});
     QVERIFY(check.waitForFinished(30000));
     QCOMPARE(QString::fromUtf8(check.readAllStandardOutput()).trimmed(), QString("ok"));
+    // The extension marks its functions harmless as the engine does, so a reader that trusts no schema (as the
+    // engine's own connections do not) still writes through the catalog's definitions and reads views over them.
+    QProcess untrusting;
+    untrusting.start(
+        tool, {"-batch", "-bail", "-cmd", QStringLiteral(".load ") + KESTROWAN_SQLITE_EXTENSION, path("test.kst"),
+               "PRAGMA trusted_schema = OFF; CREATE VIEW v AS SELECT kst_upper(Title) || kst_like('a*', "
+               "Title) || kst_search_text(Title, 0) FROM Items; CREATE INDEX x ON Items (kst_lower(Title));"
+               " UPDATE Items SET Title = 'b' WHERE Title = 'a'; SELECT * FROM v; DROP VIEW v; DROP INDEX "
+               "x;"});
+    QVERIFY(untrusting.waitForFinished(30000));
+    QCOMPARE(QString::fromUtf8(untrusting.readAllStandardError()).trimmed(), QString());
+    QCOMPARE(QString::fromUtf8(untrusting.readAllStandardOutput()).trimmed(), QString("B0b"));
     QVERIFY(Database::Open(path("test.kst")));
 }
 
@@ -585,6 +599,77 @@ void TestDatabase::makePeople()
             db().Execute(QStringLiteral("INSERT INTO [Item List] ([First Name], [Born], [Active], [Score]) VALUES (%1)")
                              .arg(QString::fromUtf8(values)));
         QVERIFY2(r, qPrintable(r.error().message + " " + values));
+    }
+}
+
+void TestDatabase::everyConnectionGivesTheSchemaNoPower_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("created") << -1;
+    QTest::newRow("read-write") << int(Database::OpenMode::ReadWrite);
+    QTest::newRow("read-only") << int(Database::OpenMode::ReadOnly);
+}
+
+namespace
+{
+void NotMarkedHarmless(sqlite3_context* context, int, sqlite3_value**)
+{
+    sqlite3_result_int(context, 1);
+}
+} // namespace
+
+// A view or trigger someone else put in a catalog runs only what is marked harmless, and no statement can rewrite
+// the schema behind SQLite's back; the catalog's own functions and triggers work as before.
+void TestDatabase::everyConnectionGivesTheSchemaNoPower()
+{
+    QFETCH(int, mode);
+    TableDef things;
+    things.name = "Things";
+    things.fields = {Id(), Field("Name", FieldType::Text, 20), Field("Done", FieldType::Boolean),
+                     Field("Price", FieldType::Currency)};
+    QVERIFY(db().CreateTable(things).ok());
+    QVERIFY(sqlite3_exec(db().handle(),
+                         "CREATE VIEW \"Upper\" AS SELECT kst_upper(\"Name\") AS u, kst_like('a*', \"Name\") AS l, "
+                         "kst_search_text(\"Name\", 0) AS s FROM \"Things\"; CREATE INDEX \"ByLower\" ON \"Things\" "
+                         "(kst_lower(\"Name\"))",
+                         nullptr, nullptr, nullptr) == SQLITE_OK);
+    QVERIFY(db().Execute("INSERT INTO [Things] ([Name],[Done],[Price]) VALUES ('apfel',1,1.23456)"));
+    if (mode >= 0) {
+        m_db.reset();
+        auto opened = Database::Open(path("test.kst"), Database::DefaultBusyTimeoutMs, Database::OpenMode(mode));
+        QVERIFY2(opened, qPrintable(opened.error().message));
+        m_db = std::move(opened.value());
+    }
+    sqlite3* handle = db().handle();
+    int defensive = -1, trusted = -1;
+    QCOMPARE(sqlite3_db_config(handle, SQLITE_DBCONFIG_DEFENSIVE, -1, &defensive), SQLITE_OK);
+    QCOMPARE(sqlite3_db_config(handle, SQLITE_DBCONFIG_TRUSTED_SCHEMA, -1, &trusted), SQLITE_OK);
+    QCOMPARE(defensive, 1);
+    QCOMPARE(trusted, 0);
+    // The catalog's own functions are marked harmless, so the schema may use them.
+    QCOMPARE(raw("SELECT u || '|' || l || '|' || s FROM \"Upper\""), QVariant("APFEL|1|apfel"));
+    QCOMPARE(raw("SELECT count(*) FROM \"Things\" INDEXED BY \"ByLower\" WHERE kst_lower(\"Name\") = 'apfel'"),
+             QVariant(1));
+    QCOMPARE(raw("SELECT \"Done\" || '|' || \"Price\" FROM \"Things\""), QVariant("-1|1.2346"));
+    // Another function is not, however it is registered.
+    QCOMPARE(
+        sqlite3_create_function(handle, "not_harmless", 0, SQLITE_UTF8, nullptr, NotMarkedHarmless, nullptr, nullptr),
+        SQLITE_OK);
+    if (mode != int(Database::OpenMode::ReadOnly)) {
+        QCOMPARE(
+            sqlite3_exec(handle, "CREATE VIEW \"Unsafe\" AS SELECT not_harmless() AS x", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+        sqlite3_stmt* raw = nullptr;
+        QCOMPARE(sqlite3_prepare_v2(handle, "SELECT x FROM \"Unsafe\"", -1, &raw, nullptr), SQLITE_ERROR);
+        QVERIFY2(QString::fromUtf8(sqlite3_errmsg(handle)).contains("unsafe use of not_harmless"),
+                 sqlite3_errmsg(handle));
+        sqlite3_finalize(raw);
+        // Nor may a statement write the schema as it likes.
+        QCOMPARE(sqlite3_exec(handle, "PRAGMA writable_schema = ON", nullptr, nullptr, nullptr), SQLITE_OK);
+        QVERIFY(sqlite3_exec(handle,
+                             "UPDATE sqlite_schema SET sql = 'CREATE VIEW \"Unsafe\" AS SELECT 2 AS x' "
+                             "WHERE name = 'Unsafe'",
+                             nullptr, nullptr, nullptr) != SQLITE_OK);
     }
 }
 

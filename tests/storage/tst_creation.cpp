@@ -291,7 +291,13 @@ void TestCreation::upgradeThatCannotRecordTheNewVersionSaysSo()
         Result<std::unique_ptr<Database>> opened = Database::Open(file);
         QVERIFY(opened);
         QVERIFY(opened.value()->Execute("UPDATE [Catalog] SET [DataVersion] = 11"));
-        QVERIFY(EngineTest::RefuseUpdates(*opened.value(), "Catalog", "DataVersion"));
+        // As a failing disk would: the new version cannot be written. Not by a trigger, which the program would
+        // not run: by an index whose key cannot be worked out for it.
+        QCOMPARE(sqlite3_exec(opened.value()->handle(),
+                              "CREATE INDEX \"refuse version 12\" ON \"Catalog\" (abs(CASE WHEN \"DataVersion\" = "
+                              "12 THEN -9223372036854775808 ELSE 0 END))",
+                              nullptr, nullptr, nullptr),
+                 SQLITE_OK);
     }
     Catalog().OpenCatalog(clsFile(file));
     QVERIFY(!Catalog().Loaded());
