@@ -322,6 +322,16 @@ DbError Database::Prepare(const QString& sqliteSql, CachedStatement* statement)
     return error;
 }
 
+namespace
+{
+// Why a change was not saved when another program's read transaction kept it from the file.
+QString CommitRefusedWhileRead()
+{
+    return QStringLiteral("The changes could not be saved because another program is reading the catalog, so none "
+                          "of them was kept. Try again when the other program has finished or is closed.");
+}
+} // namespace
+
 DbError Database::RunSqlite(const QString& sqliteSql, const QVariantList& params)
 {
     CachedStatement statement;
@@ -329,7 +339,8 @@ DbError Database::RunSqlite(const QString& sqliteSql, const QVariantList& params
         return error;
     // Transaction statements are read-only to SQLite; every other write first makes sure it lands in the
     // transaction the engine has open, or in none.
-    if (!sqlite3_stmt_readonly(statement.get()))
+    const bool writes = !sqlite3_stmt_readonly(statement.get());
+    if (writes)
         if (DbError error = CheckTransactionState(); !error.ok())
             return error;
     int rc = SqliteValues::BindAll(statement.get(), params);
@@ -337,9 +348,13 @@ DbError Database::RunSqlite(const QString& sqliteSql, const QVariantList& params
         return SqliteError(m_db.get(), rc);
     while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW) {
     }
-    if (rc != SQLITE_DONE)
-        return SqliteError(m_db.get(), rc);
-    return {};
+    if (rc == SQLITE_DONE)
+        return {};
+    DbError error = SqliteError(m_db.get(), rc);
+    // A change of its own that another program's reading kept from the file: SQLite has undone it whole.
+    if (writes && (rc & 0xff) == SQLITE_BUSY && m_transactionDepth == 0)
+        error.message = CommitRefusedWhileRead();
+    return error;
 }
 
 Result<int> Database::Execute(const QString& sql)
@@ -453,9 +468,7 @@ DbError Database::CommitTrans()
         error = {DbErrorNumber::Unexpected, QStringLiteral("the change was not written")};
     error.message =
         error.number == 3008
-            ? QStringLiteral("The changes could not be saved because another program is reading the "
-                             "catalog, so none of them was kept. Try again when the other program has "
-                             "finished or is closed.")
+            ? CommitRefusedWhileRead()
             : QStringLiteral("The changes could not be saved, so none of them was kept: %1").arg(error.message);
     return error;
 }

@@ -231,8 +231,7 @@ void TestDatabase::aReaderNeverMakesAWriteVanish()
     }
     QVERIFY2(!failure.ok(), "a commit the reader blocks cannot succeed");
     QCOMPARE(failure.number, 3008);
-    if (way != "statement" && way != "recordset")
-        QVERIFY2(failure.message.contains("another program is reading"), qPrintable(failure.message));
+    QVERIFY2(failure.message.contains("another program is reading"), qPrintable(failure.message));
     QCOMPARE(db().transactionDepth(), 0);
     QVERIFY2(sqlite3_get_autocommit(db().handle()), "the failed commit left a transaction open");
 
