@@ -284,8 +284,12 @@ Result<std::unique_ptr<Database>> Database::Open(const QString& path, int busyTi
     const int applicationId = PragmaInt(handle->get(), "PRAGMA application_id", &rc);
     if (rc != SQLITE_OK)
         return unreadable(rc);
-    const int metadataTables = PragmaInt(
-        handle->get(), "SELECT count(*) FROM sqlite_schema WHERE name IN ('kst_fields','kst_properties')", &rc);
+    // The engine reads every definition from these two, so they must be plain tables: a view or a virtual table
+    // in their place answers with whatever it computes, and a recursive view never stops answering.
+    const int metadataTables = PragmaInt(handle->get(),
+                                         "SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name IN "
+                                         "('kst_fields','kst_properties') AND substr(sql, 1, 13) = 'CREATE TABLE '",
+                                         &rc);
     if (rc != SQLITE_OK)
         return unreadable(rc);
     if (applicationId != CatalogApplicationId || metadataTables != 2)

@@ -63,11 +63,13 @@ QString TriggerName(const QString& table, const char* event)
     return QStringLiteral("kst_search:%1:%2").arg(table, QLatin1String(event));
 }
 
-QString FoldedValues(const QList<IndexedField>& fields)
+// The folded text of each field, of a row of a trigger ("NEW", "OLD") when one is named.
+QString FoldedValues(const QList<IndexedField>& fields, const QString& row = {})
 {
+    const QString prefix = row.isEmpty() ? QString() : row + QLatin1Char('.');
     QStringList values;
     for (const IndexedField& field : fields)
-        values << QStringLiteral("kst_search_text(%1, %2)").arg(Q(field.name)).arg(int(field.memo));
+        values << QStringLiteral("kst_search_text(%1%2, %3)").arg(prefix, Q(field.name)).arg(int(field.memo));
     return values.join(QStringLiteral(", "));
 }
 
@@ -127,6 +129,39 @@ Schema ExpectedSchema(const QString& table, const QList<FieldDef>& fields)
     schema.triggers << QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE OF %2 ON %3 WHEN NEW.%5 IS NOT OLD.%5 "
                                       "BEGIN %4 END")
                            .arg(Q(TriggerName(table, "renumber")), id, Q(table), mark("NEW"), rowid);
+    return schema;
+}
+
+// The index as the program's earlier builds wrote it, before it caught up in chunks: an FTS5 table without its own
+// copy of the text, and insert, delete and update triggers (TriggerEvents' first three) that wrote each row's folded
+// values straight into it. Never made any more; catalogs of those builds still hold it until opening rebuilds the
+// index (it is not current), so it is recognised word for word, as those builds wrote it for the table's fields.
+Schema LegacyIndexSchema(const QString& table, const QList<FieldDef>& fields)
+{
+    const QList<IndexedField> indexed = IndexedFields(fields);
+    const QString index = Q(IndexTableName(table));
+    const QString columns = ColumnList(int(indexed.size()));
+    Schema schema;
+    schema.table = QStringLiteral("CREATE VIRTUAL TABLE %1 USING fts5(%2, content='', "
+                                  "tokenize='trigram case_sensitive 1')")
+                       .arg(index, columns);
+    const QString insertNew = QStringLiteral("INSERT INTO %1(rowid, %2) VALUES (NEW.rowid, %3);")
+                                  .arg(index, columns, FoldedValues(indexed, QStringLiteral("NEW")));
+    const QString deleteOld = QStringLiteral("INSERT INTO %1(%1, rowid, %2) VALUES ('delete', OLD.rowid, %3);")
+                                  .arg(index, columns, FoldedValues(indexed, QStringLiteral("OLD")));
+    schema.triggers << QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON %2 BEGIN %3 END")
+                           .arg(Q(TriggerName(table, "insert")), Q(table), insertNew);
+    schema.triggers << QStringLiteral("CREATE TRIGGER %1 AFTER DELETE ON %2 BEGIN %3 END")
+                           .arg(Q(TriggerName(table, "delete")), Q(table), deleteOld);
+    QStringList watched{Q(AutoIncrementField(fields))};
+    QStringList changed{QStringLiteral("NEW.rowid IS NOT OLD.rowid")};
+    for (const IndexedField& field : indexed) {
+        watched << Q(field.name);
+        changed << QStringLiteral("NEW.%1 IS NOT OLD.%1 COLLATE BINARY").arg(Q(field.name));
+    }
+    schema.triggers << QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE OF %2 ON %3 WHEN %4 BEGIN %5 %6 END")
+                           .arg(Q(TriggerName(table, "update")), watched.join(QStringLiteral(", ")), Q(table),
+                                changed.join(QStringLiteral(" OR ")), deleteOld, insertNew);
     return schema;
 }
 
@@ -496,6 +531,31 @@ bool IsIndexObject(const QString& type, const QString& name, const QString& sql)
         return match.hasMatch() &&
                WithoutFieldLists(sql) == WithoutFieldLists(ExpectedSchema(match.captured(1), fields).table);
     }
+    return false;
+}
+
+bool IsLegacyIndexObject(Database& db, const QString& type, const QString& name, const QString& sql)
+{
+    static const QRegularExpression triggerName(QStringLiteral("^kst_search:(ktbl[0-9]+):(insert|delete|update)$"),
+                                                QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression indexName(QStringLiteral("^kst_search_(ktbl[0-9]+)$"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    const bool trigger = type == QLatin1String("trigger");
+    if (!trigger && type != QLatin1String("table"))
+        return false;
+    const QRegularExpressionMatch match = (trigger ? triggerName : indexName).match(name);
+    if (!match.hasMatch())
+        return false;
+    // Those builds made it only for a table they could index, and from its definition as it is stored.
+    const Result<TableDef> def = db.Table(match.captured(1));
+    if (!Indexable(def))
+        return false;
+    const Schema legacy = LegacyIndexSchema(def->name, def->fields);
+    if (!trigger)
+        return sql == legacy.table;
+    for (int i = 0; i < legacy.triggers.size(); ++i)
+        if (match.captured(2).compare(QLatin1String(TriggerEvents[i]), Qt::CaseInsensitive) == 0)
+            return sql == legacy.triggers[i];
     return false;
 }
 

@@ -76,6 +76,10 @@ SchemaSql::InsertTrigger InsertTrigger(const TableDef& table);
 // one of its triggers, exactly as this program writes them for some table, whatever fields that table had then. A
 // trigger merely named like them is not: its SQL must be the program's word for word.
 bool IsIndexObject(const QString& type, const QString& name, const QString& sql);
+// The same for the index as the program's earlier builds wrote it (an FTS5 table and insert, delete and update
+// triggers that wrote the folded values straight into it), exactly as they wrote it for the data table's fields as
+// the file defines them now. Opening keeps such a catalog and rebuilds its index (Prepare).
+bool IsLegacyIndexObject(Database& db, const QString& type, const QString& name, const QString& sql);
 
 // Bytes the index takes in the catalog file.
 Result<qint64> SizeInBytes(Database& db);

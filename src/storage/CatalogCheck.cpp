@@ -89,10 +89,12 @@ QString KindOf(const QString& sql)
 bool MadeByProgram(Database& db, const QString& kind, const QString& name, const QString& table, const QString& sql)
 {
     if (kind == QLatin1String("virtual table"))
-        return SearchIndex::IsIndexObject(QStringLiteral("table"), name, sql);
+        return SearchIndex::IsIndexObject(QStringLiteral("table"), name, sql) ||
+               SearchIndex::IsLegacyIndexObject(db, QStringLiteral("table"), name, sql);
     if (kind != QLatin1String("trigger"))
         return false;
-    if (SearchIndex::IsIndexObject(QStringLiteral("trigger"), name, sql))
+    if (SearchIndex::IsIndexObject(QStringLiteral("trigger"), name, sql) ||
+        SearchIndex::IsLegacyIndexObject(db, QStringLiteral("trigger"), name, sql))
         return true;
     // The engine's triggers that keep a field's values in shape, as it would make them for the table now.
     const Result<TableDef> def = db.Table(table);

@@ -287,6 +287,13 @@ void TestDatabase::openRefusesFilesThatAreNotCatalogs_data()
     QTest::newRow("sqlite database in WAL mode") << "wal" << 3049 << "";
     QTest::newRow("catalog cut in the middle of a page") << "cut" << 3049 << "";
     QTest::newRow("catalog cut at a page boundary") << "pages" << 3049 << "";
+    // The engine reads its field definitions and properties from these two tables; a view or virtual table in
+    // their place answers with whatever it computes, and a recursive view never stops answering.
+    QTest::newRow("catalog whose field definitions are a view") << "fields view" << 3049 << "is not a catalog file";
+    QTest::newRow("catalog whose properties are a recursive view")
+        << "properties recursive view" << 3049 << "is not a catalog file";
+    QTest::newRow("catalog whose field definitions are a virtual table")
+        << "fields virtual table" << 3049 << "is not a catalog file";
     QTest::newRow("a folder") << "folder" << 3049 << "is a folder, not a catalog file";
     QTest::newRow("a named pipe") << "pipe" << 3049 << "is a named pipe, not a catalog file";
 }
@@ -324,6 +331,23 @@ void TestDatabase::openRefusesFilesThatAreNotCatalogs()
         const int pageSize = 4096;
         QVERIFY(whole.size() > 20 * pageSize);
         QVERIFY(WriteAll(file, whole.left(kind == "cut" ? whole.size() / 2 + 100 : 8 * pageSize)));
+    } else if (kind.endsWith("view") || kind.endsWith("virtual table")) {
+        makeItems();
+        const QString replaced =
+            kind == "fields view"
+                ? "ALTER TABLE kst_fields RENAME TO kst_fields_rows; CREATE VIEW kst_fields AS SELECT * FROM "
+                  "kst_fields_rows"
+            : kind == "properties recursive view"
+                ? "DROP TABLE kst_properties; CREATE VIEW kst_properties (table_name, field_name, name, type, value) "
+                  "AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) SELECT 'Items', '', 'P' || i, "
+                  "4, i FROM n"
+                : "ALTER TABLE kst_fields RENAME TO kst_fields_rows; CREATE VIRTUAL TABLE kst_fields USING "
+                  "fts5(table_name, field_name, type, size, attributes, required, allow_zero_length, default_value, "
+                  "ordinal); INSERT INTO kst_fields SELECT table_name, field_name, type, size, attributes, required, "
+                  "allow_zero_length, default_value, ordinal FROM kst_fields_rows";
+        QCOMPARE(sqlite3_exec(db().handle(), replaced.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        db().Close();
+        QVERIFY(QFile::copy(path("test.kst"), file));
     } else if (kind == "folder") {
         QVERIFY(QDir(m_dir->path()).mkdir("subject.kst"));
     } else if (kind == "pipe") {

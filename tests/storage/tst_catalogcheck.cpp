@@ -1,5 +1,7 @@
 #include "CatalogFixture.h"
 
+#include "model/Category.h"
+#include "search/QuickSearch.h"
 #include "search/SearchIndex.h"
 #include "storage/CatalogCheck.h"
 #include "storage/modDBOperations.h"
@@ -20,6 +22,8 @@ private Q_SLOTS:
     void foreignObjectsAreRefusedAndRepairRemovesThem();
     void removingThemWhenOpeningKeepsEveryRow();
     void theProgramsOwnObjectsAreNotForeign();
+    void theIndexAsEarlierBuildsWroteItIsRebuilt_data();
+    void theIndexAsEarlierBuildsWroteItIsRebuilt();
     void damageOpeningRefusesIsNeitherCompactedNorWritten_data();
     void damageOpeningRefusesIsNeitherCompactedNorWritten();
 
@@ -32,7 +36,20 @@ private:
     static QByteArray Hash(const QString& path);
     // What the program must never lose: every person's name and notes, and the subjects of People.
     static QStringList Rows(const QString& path);
+    // The first value of a statement in SQLite's own dialect, its texts bound as ?1, ?2, ...; -1 when it fails.
+    static qint64 Number(Database& db, const QString& sql, const QStringList& texts = {});
 };
+
+qint64 TestCatalogCheck::Number(Database& db, const QString& sql, const QStringList& texts)
+{
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(db.handle(), sql.toUtf8().constData(), -1, &raw, nullptr) != SQLITE_OK)
+        return -1;
+    StatementPtr statement(raw);
+    for (int i = 0; i < texts.size(); ++i)
+        sqlite3_bind_text(raw, i + 1, texts[i].toUtf8().constData(), -1, SQLITE_TRANSIENT);
+    return sqlite3_step(raw) == SQLITE_ROW ? sqlite3_column_int64(raw, 0) : -1;
+}
 
 QString TestCatalogCheck::MakePeople(CatalogFixture& fx)
 {
@@ -278,6 +295,114 @@ void TestCatalogCheck::theProgramsOwnObjectsAreNotForeign()
     QVERIFY(Catalog().Loaded());
     QVERIFY(fx.ui.messages.isEmpty());
     QVERIFY(SearchIndex::IsCurrent(fx.db(), "ktbl2"));
+}
+
+// Catalogs of the program's earlier builds hold the quick-search index in its earlier form: an FTS5 table without
+// its own copy of the text, and triggers that wrote each row's folded values straight into it. Opening takes them
+// as the program's own, without a question, and rebuilds the index in the current form; the same statements with
+// another body, or for fields the table does not have, are still refused.
+void TestCatalogCheck::theIndexAsEarlierBuildsWroteItIsRebuilt_data()
+{
+    // The earlier form for the Films category (ktbl3: ID, TreeID, ParentID, Created, Modified, Flag, Title, then
+    // the memo Notes), word for word as those builds stored it.
+    const QString columns = "c0, c1, c2, c3, c4, c5, c6";
+    const auto folded = [](const QString& row) {
+        return QString("kst_search_text(%1.\"TreeID\", 0), kst_search_text(%1.\"ParentID\", 0), "
+                       "kst_search_text(%1.\"Created\", 0), kst_search_text(%1.\"Modified\", 0), "
+                       "kst_search_text(%1.\"Flag\", 0), kst_search_text(%1.\"Title\", 0), "
+                       "kst_search_text(%1.\"Notes\", 1)")
+            .arg(row);
+    };
+    const QString index = "CREATE VIRTUAL TABLE \"kst_search_ktbl3\" USING fts5(" + columns +
+                          ", content='', tokenize='trigram case_sensitive 1')";
+    const QString insertNew =
+        "INSERT INTO \"kst_search_ktbl3\"(rowid, " + columns + ") VALUES (NEW.rowid, " + folded("NEW") + ");";
+    const QString deleteOld = "INSERT INTO \"kst_search_ktbl3\"(\"kst_search_ktbl3\", rowid, " + columns +
+                              ") VALUES ('delete', OLD.rowid, " + folded("OLD") + ");";
+    const QString insert =
+        "CREATE TRIGGER \"kst_search:ktbl3:insert\" AFTER INSERT ON \"ktbl3\" BEGIN " + insertNew + " END";
+    const QString remove =
+        "CREATE TRIGGER \"kst_search:ktbl3:delete\" AFTER DELETE ON \"ktbl3\" BEGIN " + deleteOld + " END";
+    const QString update =
+        "CREATE TRIGGER \"kst_search:ktbl3:update\" AFTER UPDATE OF \"ID\", \"TreeID\", \"ParentID\", \"Created\", "
+        "\"Modified\", \"Flag\", \"Title\", \"Notes\" ON \"ktbl3\" WHEN NEW.rowid IS NOT OLD.rowid OR "
+        "NEW.\"TreeID\" IS NOT OLD.\"TreeID\" COLLATE BINARY OR NEW.\"ParentID\" IS NOT OLD.\"ParentID\" COLLATE "
+        "BINARY OR NEW.\"Created\" IS NOT OLD.\"Created\" COLLATE BINARY OR NEW.\"Modified\" IS NOT OLD.\"Modified\" "
+        "COLLATE BINARY OR NEW.\"Flag\" IS NOT OLD.\"Flag\" COLLATE BINARY OR NEW.\"Title\" IS NOT OLD.\"Title\" "
+        "COLLATE BINARY OR NEW.\"Notes\" IS NOT OLD.\"Notes\" COLLATE BINARY BEGIN " +
+        deleteOld + " " + insertNew + " END";
+
+    QTest::addColumn<QStringList>("statements");
+    QTest::addColumn<QString>("refused"); // empty: the catalog opens
+    QTest::newRow("as earlier builds wrote it") << QStringList{index, insert, remove, update} << QString();
+    QTest::newRow("another statement in a trigger")
+        << QStringList{index, QString(insert).replace(" END", " DELETE FROM \"Tree\"; END"), remove, update}
+        << "trigger 'kst_search:ktbl3:insert'";
+    QTest::newRow("a trigger for fields the table does not have")
+        << QStringList{index, insert, remove,
+                       QString(update)
+                           .replace(", \"Notes\" ON", " ON")
+                           .replace(" OR NEW.\"Notes\" IS NOT OLD.\"Notes\" COLLATE BINARY", "")}
+        << "trigger 'kst_search:ktbl3:update'";
+    QTest::newRow("an index table for fields the table does not have")
+        << QStringList{QString(index).replace(", c6", ""), insert, remove, update}
+        << "virtual table 'kst_search_ktbl3'";
+}
+
+void TestCatalogCheck::theIndexAsEarlierBuildsWroteItIsRebuilt()
+{
+    QFETCH(QStringList, statements);
+    QFETCH(QString, refused);
+    CatalogFixture fx;
+    QVERIFY(fx.OpenNew());
+    QCOMPARE(modDBCreation::CreateCategory(fx.db(), "Films", "Title", Category::Ordinary).value(), 3);
+    QVERIFY(modDBOperations::AddField(fx.db(), "ktbl3", "Notes", 7, false, false, true, 0));
+    QVERIFY(fx.db().Execute("INSERT INTO [ktbl3] ([Title],[Notes]) VALUES ('Metropolis','Silent, by Fritz Lang')"));
+    QVERIFY(fx.db().Execute("INSERT INTO [ktbl3] ([Title],[Notes]) VALUES ('Alien','Ridley Scott')"));
+    const QString path = fx.db().path();
+    Catalog().SetLoaded(false);
+    // The current index of Films out, the earlier one in, as the stock SQLite library writes them.
+    QVERIFY(Foreign(path, "DROP TRIGGER \"kst_search:ktbl3:insert\"; DROP TRIGGER \"kst_search:ktbl3:delete\"; "
+                          "DROP TRIGGER \"kst_search:ktbl3:update\"; DROP TRIGGER \"kst_search:ktbl3:renumber\"; "
+                          "DROP TABLE \"kst_search_pending_ktbl3\"; DROP TABLE \"kst_search_ktbl3\"; " +
+                              statements.join("; ")));
+
+    if (!refused.isEmpty()) {
+        Result<std::unique_ptr<Database>> db = Database::Open(path, 0, Database::OpenMode::ReadOnly);
+        QVERIFY(db);
+        const Result<QList<CatalogCheck::ForeignObject>> foreign = CatalogCheck::ForeignObjects(*db.value());
+        QVERIFY(foreign);
+        QStringList described;
+        for (const CatalogCheck::ForeignObject& object : *foreign)
+            described << object.Described();
+        QCOMPARE(described, QStringList{refused});
+        return;
+    }
+
+    Catalog().OpenCatalog(clsFile(path));
+    QVERIFY2(Catalog().Loaded(), qPrintable(Catalog().lastOpenError().message));
+    QVERIFY2(fx.ui.messages.isEmpty(), qPrintable(fx.ui.messages.join('|')));
+    QVERIFY(!Catalog().lastOpenFoundForeignObjects());
+    // Rebuilt in the current form: nothing of the earlier one is left, and the index holds every item.
+    QVERIFY(SearchIndex::IsCurrent(fx.db(), "ktbl3"));
+    QCOMPARE(Number(fx.db(), "SELECT count(*) FROM sqlite_schema WHERE sql IN (?1, ?2, ?3, ?4)", statements), 0);
+    // The earlier table kept the sizes of its columns; the current one keeps none.
+    QCOMPARE(Number(fx.db(), "SELECT count(*) FROM sqlite_schema WHERE name = 'kst_search_ktbl3_docsize'"), 0);
+    QCOMPARE(Number(fx.db(), "SELECT count(*) FROM \"kst_search_ktbl3_content\""), 2);
+    const auto idOf = [&](const char* title) {
+        return int(Number(fx.db(), "SELECT \"ID\" FROM \"ktbl3\" WHERE \"Title\" = ?1", {title}));
+    };
+    Category* films = Catalog().categories().Item(3);
+    QVERIFY(films);
+    const Result<QList<int>> hits = QuickSearch::RunCategory(*films, "fritz");
+    QVERIFY(hits);
+    QCOMPARE(*hits, QList<int>{idOf("Metropolis")});
+    // Edits reach the index through its current triggers.
+    QVERIFY(fx.db().Execute("UPDATE [ktbl3] SET [Notes] = 'Fritz Lang again' WHERE [Title] = 'Alien'"));
+    QVERIFY(SearchIndex::CatchUpAll(fx.db()).ok());
+    const Result<QList<int>> again = QuickSearch::RunCategory(*films, "fritz");
+    QVERIFY(again);
+    QCOMPARE(*again, (QList<int>{idOf("Metropolis"), idOf("Alien")}));
 }
 
 void TestCatalogCheck::damageOpeningRefusesIsNeitherCompactedNorWritten_data()
