@@ -125,6 +125,9 @@ void clsCatalog::OpenCatalog(clsFile file, Database::OpenMode mode)
     // Before anything is written: what another program put in the file would run on the program's own changes.
     if (!AcceptForeignObjects(readOnly))
         return;
+    if (!readOnly)
+        if (const DbError renewed = CatalogCheck::RenewShadowedTriggers(*m_database); !renewed.ok())
+            return RefuseOpen(file.Path(), renewed);
     // The oldest catalogs kept their version as a property of the file, without a settings table; one that records
     // none has lost its settings, which is damage, and it is refused below without a change to the file.
     const int legacyVersion = modDBOperations::ReadProperty(m_database.get(), {}, modDBOperations::KindInteger,

@@ -226,7 +226,7 @@ DbError Import(const Entry& entry, Category& to, bool useAll)
     if (DbError refused = CatalogCheck::RefuseForeignObjects(*opened.value(), QStringLiteral("template"),
                                                              QStringLiteral("It is not used."));
         !refused.ok())
-        return refused;
+        return unread(refused);
     const Database& db = *opened.value();
     Category source(entry.id, opened.value().get());
     source.LoadValues();

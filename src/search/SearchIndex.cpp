@@ -520,10 +520,21 @@ bool IsIndexObject(const QString& type, const QString& name, const QString& sql)
         const QRegularExpressionMatch match = triggerName.match(name);
         if (!match.hasMatch())
             return false;
-        const Schema expected = ExpectedSchema(match.captured(1), fields);
-        for (int i = 0; i < expected.triggers.size(); ++i)
-            if (match.captured(2) == QLatin1String(TriggerEvents[i]))
-                return WithoutFieldLists(sql) == WithoutFieldLists(expected.triggers[i]);
+        // The triggers name the row number as the table lets them: a table with columns named like it (made by
+        // another tool) has them say _rowid_, oid or its ID instead.
+        QList<FieldDef> shadowing = fields;
+        for (const char* shadow : {"", "rowid", "_rowid_", "oid"}) {
+            if (*shadow) {
+                FieldDef column = text;
+                column.name = QLatin1String(shadow);
+                shadowing << column;
+            }
+            const Schema expected = ExpectedSchema(match.captured(1), shadowing);
+            for (int i = 0; i < expected.triggers.size(); ++i)
+                if (match.captured(2) == QLatin1String(TriggerEvents[i]) &&
+                    WithoutFieldLists(sql) == WithoutFieldLists(expected.triggers[i]))
+                    return true;
+        }
         return false;
     }
     if (type == QLatin1String("table")) {

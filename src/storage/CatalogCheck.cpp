@@ -86,6 +86,29 @@ QString KindOf(const QString& sql)
     return QStringLiteral("schema entry");
 }
 
+// The engine's field triggers as earlier builds made them for a table that has a column named like the row number:
+// saying "rowid", which that column shadows, so that they act on the rows the column's values name. They are the
+// program's own, to be made again (RenewShadowedTriggers). Statement by statement, as CreateTriggers gives them.
+QList<std::pair<QString, QString>> ShadowedTriggerPairs(const TableDef& def)
+{
+    QList<std::pair<QString, QString>> pairs;
+    const QString rowid = SchemaSql::RowIdName(def.fields);
+    if (rowid == QLatin1String("rowid"))
+        return pairs;
+    const QString current = QStringLiteral(" WHERE %1 = NEW.%1; END").arg(rowid);
+    for (const QString& statement : SchemaSql::CreateTriggers(def.name, def.fields))
+        pairs.append({QString(statement).replace(current, QStringLiteral(" WHERE rowid = NEW.rowid; END")), statement});
+    return pairs;
+}
+
+QStringList ShadowedTriggers(const TableDef& def)
+{
+    QStringList earlier;
+    for (const auto& [stale, current] : ShadowedTriggerPairs(def))
+        earlier << stale;
+    return earlier;
+}
+
 bool MadeByProgram(Database& db, const QString& kind, const QString& name, const QString& table, const QString& sql)
 {
     if (kind == QLatin1String("virtual table"))
@@ -96,9 +119,11 @@ bool MadeByProgram(Database& db, const QString& kind, const QString& name, const
     if (SearchIndex::IsIndexObject(QStringLiteral("trigger"), name, sql) ||
         SearchIndex::IsLegacyIndexObject(db, QStringLiteral("trigger"), name, sql))
         return true;
-    // The engine's triggers that keep a field's values in shape, as it would make them for the table now.
+    // The engine's triggers that keep a field's values in shape, as it would make them for the table now, or as
+    // earlier builds made them for a table with a column named like the row number.
     const Result<TableDef> def = db.Table(table);
-    return def && SchemaSql::CreateTriggers(def->name, def->fields).contains(sql);
+    return def &&
+           (SchemaSql::CreateTriggers(def->name, def->fields).contains(sql) || ShadowedTriggers(*def).contains(sql));
 }
 
 } // namespace
@@ -162,6 +187,43 @@ DbError Damage(Database& db)
     if (*version < clsCatalog::CurrentDataVersion)
         return {};
     return RefuseMissingTables(db);
+}
+
+DbError RenewShadowedTriggers(Database& db)
+{
+    StatementPtr find;
+    if (DbError error = SqliteStatement::Prepare(
+            db.handle(), QStringLiteral("SELECT name FROM sqlite_schema WHERE type = 'trigger' AND sql = ?1"), &find);
+        !error.ok())
+        return error;
+    QList<std::pair<QString, QString>> renew; // the stale trigger's name, the statement that makes it now
+    for (const QString& table : db.TableNames()) {
+        if (!table.startsWith(QLatin1String("ktbl"), Qt::CaseInsensitive))
+            continue;
+        const Result<TableDef> def = db.Table(table);
+        if (!def)
+            continue; // a table that cannot be described has nothing the engine made for it
+        for (const auto& [stale, current] : ShadowedTriggerPairs(*def))
+            if (DbError error =
+                    SqliteStatement::Step(db.handle(), find.get(), {stale},
+                                          [&, current = current](sqlite3_stmt* row) {
+                                              renew.append({SqliteValues::Column(row, 0).toString(), current});
+                                          });
+                !error.ok())
+                return error;
+    }
+    if (renew.isEmpty())
+        return {};
+    Transaction transaction(db);
+    if (!transaction.error().ok())
+        return transaction.error();
+    for (const auto& [name, current] : renew) {
+        if (DbError error = Run(db, QStringLiteral("DROP TRIGGER %1").arg(JetSql::QuoteIdentifier(name))); !error.ok())
+            return error;
+        if (DbError error = Run(db, current); !error.ok())
+            return error;
+    }
+    return transaction.Commit();
 }
 
 Result<QList<ForeignObject>> ForeignObjects(Database& db)

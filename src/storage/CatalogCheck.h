@@ -41,6 +41,9 @@ struct ForeignObject {
 // is word for word what the program writes for it (the engine's field triggers, the quick-search index's table and
 // triggers); a name alone proves nothing.
 Result<QList<ForeignObject>> ForeignObjects(Database& db);
+// Makes again, in one transaction, the engine's field triggers that earlier builds made for a table with a column
+// named like the row number: theirs act on the rows that column's values name.
+DbError RenewShadowedTriggers(Database& db);
 // "The catalog holds a trigger 'X' that Kestrowan did not make." (holder: "catalog", "template").
 QString Describe(const QList<ForeignObject>& objects, const QString& holder);
 // Error 3049 when the file holds any: the description, then consequence ("It is not used.").

@@ -335,7 +335,9 @@ void TestCategoryTemplates::aTemplateWithObjectsAnotherProgramMadeIsRefused()
     const qint64 subjectsBefore = m_fx->Count("SELECT COUNT(*) FROM [Tree]");
     const Result<int> id = CategoryTemplate::CreateCategory(m_fx->db(), "Shelf", "Name", entry, false);
     QVERIFY(!id);
-    QVERIFY2(id.error().message.startsWith(said), qPrintable(id.error().message));
+    // Named with the file it came from, as other refusals of a template are.
+    QVERIFY2(id.error().message.contains(entry.filePath) && id.error().message.contains(said),
+             qPrintable(id.error().message));
     QCOMPARE(m_fx->db().TableNames(), tablesBefore);
     QCOMPARE(m_fx->Count("SELECT COUNT(*) FROM [Tree]"), subjectsBefore);
 }

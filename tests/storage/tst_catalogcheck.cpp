@@ -22,6 +22,7 @@ private Q_SLOTS:
     void foreignObjectsAreRefusedAndRepairRemovesThem();
     void removingThemWhenOpeningKeepsEveryRow();
     void theProgramsOwnObjectsAreNotForeign();
+    void fieldTriggersBesideARowidColumnAreMadeAgain();
     void theIndexAsEarlierBuildsWroteItIsRebuilt_data();
     void theIndexAsEarlierBuildsWroteItIsRebuilt();
     void damageOpeningRefusesIsNeitherCompactedNorWritten_data();
@@ -295,6 +296,32 @@ void TestCatalogCheck::theProgramsOwnObjectsAreNotForeign()
     QVERIFY(Catalog().Loaded());
     QVERIFY(fx.ui.messages.isEmpty());
     QVERIFY(SearchIndex::IsCurrent(fx.db(), "ktbl2"));
+}
+
+// Earlier builds let a column be named "rowid" and made the field triggers saying rowid, which that column shadows:
+// they are the program's own, but act on the rows the column's values name. Opening takes them without a question
+// and makes them again, so that a value is settled on its own row.
+void TestCatalogCheck::fieldTriggersBesideARowidColumnAreMadeAgain()
+{
+    CatalogFixture fx;
+    QVERIFY(fx.OpenNew());
+    QVERIFY(modDBOperations::AddField(fx.db(), "ktbl2", "Paid", 5, false, false, true, 0));
+    QVERIFY(fx.db().Execute("INSERT INTO [ktbl2] ([ID],[Name]) VALUES (1,'Ada')"));
+    QVERIFY(fx.db().Execute("INSERT INTO [ktbl2] ([ID],[Name]) VALUES (2,'Brian')"));
+    const QString path = fx.db().path();
+    Catalog().SetLoaded(false);
+    // Ada's rowid column names Brian's row, and Brian's names Ada's.
+    QVERIFY(Foreign(path, "ALTER TABLE \"ktbl2\" ADD COLUMN \"rowid\" VARCHAR(50); "
+                          "UPDATE ktbl2 SET rowid = 3 - ID;"));
+    Catalog().OpenCatalog(clsFile(path));
+    QVERIFY(Catalog().Loaded());
+    QCOMPARE(fx.ui.messages, QStringList());
+    QCOMPARE(
+        Number(fx.db(), "SELECT count(*) FROM sqlite_schema WHERE type = 'trigger' AND sql LIKE '%rowid = NEW.rowid%'"),
+        0);
+    QVERIFY(fx.db().Execute("UPDATE [ktbl2] SET [Paid] = 1.23456 WHERE [Name] = 'Ada'"));
+    QCOMPARE(fx.db().LookupValue("SELECT [Paid] FROM [ktbl2] WHERE [Name] = 'Ada'").value().toDouble(), 1.2346);
+    QVERIFY(fx.db().LookupValue("SELECT [Paid] FROM [ktbl2] WHERE [Name] = 'Brian'").value().isNull());
 }
 
 // Catalogs of the program's earlier builds hold the quick-search index in its earlier form: an FTS5 table without
