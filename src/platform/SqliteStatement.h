@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/JetSql.h"
+#include "platform/Result.h"
 #include "platform/SqliteHandles.h"
 #include "platform/SqliteValues.h"
 #include "platform/StatementCache.h"
@@ -37,6 +38,29 @@ template <typename RowFn> DbError Step(sqlite3* db, sqlite3_stmt* stmt, const QV
     const DbError error = rc == SQLITE_DONE ? DbError{} : SqliteError(db, rc);
     sqlite3_reset(stmt);
     return error;
+}
+
+// Prepares a statement, runs it to its end and lets it go: for work done once.
+inline DbError RunOnce(sqlite3* db, const QString& sql, const QVariantList& params = {})
+{
+    StatementPtr statement;
+    if (DbError error = Prepare(db, sql, &statement); !error.ok())
+        return error;
+    return Step(db, statement.get(), params, [](sqlite3_stmt*) {});
+}
+
+// The first column of the one row a statement gives, as a number (0 when it gives no row).
+inline Result<qint64> NumberOnce(sqlite3* db, const QString& sql, const QVariantList& params = {})
+{
+    StatementPtr statement;
+    if (DbError error = Prepare(db, sql, &statement); !error.ok())
+        return error;
+    qint64 number = 0;
+    if (DbError error =
+            Step(db, statement.get(), params, [&](sqlite3_stmt* row) { number = sqlite3_column_int64(row, 0); });
+        !error.ok())
+        return error;
+    return number;
 }
 
 } // namespace SqliteStatement

@@ -24,24 +24,13 @@ QString Q(const QString& name)
 
 DbError Run(Database& db, const QString& sql, const QVariantList& params = {})
 {
-    StatementPtr statement;
-    if (DbError error = SqliteStatement::Prepare(db.handle(), sql, &statement); !error.ok())
-        return error;
-    return SqliteStatement::Step(db.handle(), statement.get(), params, [](sqlite3_stmt*) {});
+    return SqliteStatement::RunOnce(db.handle(), sql, params);
 }
 
 // The first column of the one row a statement gives.
 Result<qint64> Number(Database& db, const QString& sql, const QVariantList& params = {})
 {
-    StatementPtr statement;
-    if (DbError error = SqliteStatement::Prepare(db.handle(), sql, &statement); !error.ok())
-        return error;
-    qint64 number = 0;
-    if (DbError error = SqliteStatement::Step(db.handle(), statement.get(), params,
-                                              [&](sqlite3_stmt* stmt) { number = sqlite3_column_int64(stmt, 0); });
-        !error.ok())
-        return error;
-    return number;
+    return SqliteStatement::NumberOnce(db.handle(), sql, params);
 }
 
 QStringList Column(Database& db, const QString& sql, const QVariantList& params = {})

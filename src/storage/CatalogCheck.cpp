@@ -26,23 +26,12 @@ bool HasTable(Database& db, const QString& name)
 
 DbError Run(Database& db, const QString& sql, const QVariantList& params = {})
 {
-    StatementPtr statement;
-    if (DbError error = SqliteStatement::Prepare(db.handle(), sql, &statement); !error.ok())
-        return error;
-    return SqliteStatement::Step(db.handle(), statement.get(), params, [](sqlite3_stmt*) {});
+    return SqliteStatement::RunOnce(db.handle(), sql, params);
 }
 
 Result<qint64> Number(Database& db, const QString& sql, const QVariantList& params = {})
 {
-    StatementPtr statement;
-    if (DbError error = SqliteStatement::Prepare(db.handle(), sql, &statement); !error.ok())
-        return error;
-    qint64 number = 0;
-    if (DbError error = SqliteStatement::Step(db.handle(), statement.get(), params,
-                                              [&](sqlite3_stmt* row) { number = sqlite3_column_int64(row, 0); });
-        !error.ok())
-        return error;
-    return number;
+    return SqliteStatement::NumberOnce(db.handle(), sql, params);
 }
 
 // The items tables ("ktbl" + ID) that no [Categories] row names, by their names case-folded.
