@@ -344,7 +344,7 @@ DbError CatchUpAll(Database& db)
 {
     if (db.readOnly())
         return {};
-    QStringList tables;
+    QList<std::pair<QString, qint64>> tables; // with their pending items
     qint64 total = 0;
     for (const QString& table : db.TableNames()) {
         if (!IsDataTable(table) || !IsCurrent(db, table))
@@ -353,7 +353,7 @@ DbError CatchUpAll(Database& db)
         if (!count)
             return count.error();
         if (*count > 0) {
-            tables << table;
+            tables.append({table, *count});
             total += *count;
         }
     }
@@ -364,8 +364,16 @@ DbError CatchUpAll(Database& db)
         Ui().ProgressShow(QStringLiteral("Updating the quick search index..."),
                           int((total + CatchUpChunk - 1) / CatchUpChunk));
     DbError error;
-    for (const QString& table : tables) {
-        for (;;) {
+    for (const auto& [table, pending] : tables) {
+        // Each chunk takes its items off the list; in a damaged file it may not, and the chunks would never end.
+        for (qint64 chunks = 0;; ++chunks) {
+            if (chunks > pending / CatchUpChunk + 1) {
+                error = {DbErrorNumber::Unexpected,
+                         QStringLiteral("The quick search index of the table '%1' cannot be brought up to date; the "
+                                        "catalog may be damaged. Repair/Compact mends it.")
+                             .arg(table)};
+                break;
+            }
             const Result<int> done = CatchUp(db, table, CatchUpChunk);
             if (!done) {
                 error = done.error();

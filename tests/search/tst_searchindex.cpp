@@ -197,6 +197,20 @@ private Q_SLOTS:
         QCOMPARE(PendingCount(table), "0");
     }
 
+    // In a damaged file a chunk may not take its items off the pending list (here a trigger keeps them on it): the
+    // catch-up ends with the reason instead of going round for ever.
+    void aCatchUpThatMakesNoHeadwayEnds()
+    {
+        const QString table = f.books->DBName();
+        QVERIFY(RunSql(f.db(), QStringLiteral("INSERT INTO %1 (Title) VALUES ('Stuck Lantern')").arg(table)).ok());
+        QVERIFY(RunSql(f.db(), QStringLiteral("CREATE TRIGGER stuck BEFORE DELETE ON \"%1\" BEGIN SELECT "
+                                              "RAISE(IGNORE); END")
+                                   .arg(SearchIndex::PendingTableName(table)))
+                    .ok());
+        const DbError error = SearchIndex::CatchUpAll(f.db());
+        QVERIFY2(error.message.contains("cannot be brought up to date"), qPrintable(error.message));
+    }
+
     // The program catches up while idle, a bounded chunk per turn of the event loop, never inside another change.
     void catchesUpWhileIdle()
     {
