@@ -1,4 +1,5 @@
 #include "CatalogFixture.h"
+#include "PeopleRows.h"
 
 #include "search/QuickSearch.h"
 #include "search/SearchIndex.h"
@@ -61,15 +62,9 @@ QDate TestCompact::LastCompact(const QString& path)
 
 void TestCompact::AddPeople(const QString& path, int count, int notesLength)
 {
-    Result<std::unique_ptr<Database>> db = Database::Open(path);
+    std::unique_ptr<Database> db = AddPeopleRows(path, count, notesLength);
     QVERIFY(db);
-    QVERIFY(db.value()->BeginTrans().ok());
-    for (int i = 1; i <= count; ++i)
-        QVERIFY(db.value()->Execute(QString("INSERT INTO [ktbl2] ([Name],[Notes]) VALUES ('Person %1','%2')")
-                                        .arg(i)
-                                        .arg(QString(notesLength, QChar('a' + i % 26)))));
-    QVERIFY(db.value()->CommitTrans().ok());
-    QVERIFY(db.value()->Execute("UPDATE [Catalog] SET [LastCompact] = #1/1/2001#"));
+    QVERIFY(db->Execute("UPDATE [Catalog] SET [LastCompact] = #1/1/2001#"));
 }
 
 void TestCompact::compactingAClosedCatalogStampsTheDate()

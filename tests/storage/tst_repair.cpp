@@ -1,4 +1,5 @@
 #include "CatalogFixture.h"
+#include "PeopleRows.h"
 
 #include "platform/SqliteHandles.h"
 #include "storage/modDBOperations.h"
@@ -37,14 +38,8 @@ private:
 
 void TestRepair::AddPeople(const QString& path, int count, int notesLength)
 {
-    Result<std::unique_ptr<Database>> db = Database::Open(path);
+    std::unique_ptr<Database> db = AddPeopleRows(path, count, notesLength);
     QVERIFY(db);
-    QVERIFY(db.value()->BeginTrans().ok());
-    for (int i = 1; i <= count; ++i)
-        QVERIFY(db.value()->Execute(QString("INSERT INTO [ktbl2] ([Name],[Notes]) VALUES ('Person %1','%2')")
-                                        .arg(i)
-                                        .arg(QString(notesLength, QChar('a' + i % 26)))));
-    QVERIFY(db.value()->CommitTrans().ok());
 }
 
 // What a reader reaches by seeking each number, as `SELECT ... WHERE rowid >= N` (and `<= N`, going down) in
