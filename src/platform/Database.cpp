@@ -33,10 +33,6 @@ const char* const MetadataSchema[] = {
     "field_name TEXT NOT NULL COLLATE KST_NOCASE, name TEXT NOT NULL COLLATE KST_NOCASE, type INTEGER NOT NULL, value, "
     "PRIMARY KEY (table_name, field_name, name))",
 };
-} // namespace
-
-namespace
-{
 // Every few thousand steps, so that a cancel or a time limit stops a long statement without slowing short ones.
 constexpr int StepsBetweenChecks = 4000;
 } // namespace
