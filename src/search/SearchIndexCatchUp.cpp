@@ -3,6 +3,8 @@
 #include "app/clsCatalog.h"
 #include "search/SearchIndex.h"
 
+#include <limits>
+
 SearchIndexCatchUp::SearchIndexCatchUp(clsCatalog& catalog, QObject* parent) : QObject(parent), m_catalog(catalog)
 {
     m_timer.setSingleShot(true);
@@ -16,7 +18,23 @@ SearchIndexCatchUp::SearchIndexCatchUp(clsCatalog& catalog, QObject* parent) : Q
 
 void SearchIndexCatchUp::Schedule()
 {
+    m_chunksLeft = -1;
     m_timer.start(m_delay);
+}
+
+qint64 SearchIndexCatchUp::ChunksPending()
+{
+    qint64 chunks = 0;
+    Database* db = m_catalog.database();
+    if (!db || !db->isOpen())
+        return 0;
+    for (const QString& table : db->TableNames())
+        if (SearchIndex::IsDataTable(table)) {
+            const Result<qint64> pending = SearchIndex::PendingCount(*db, table, std::numeric_limits<qint64>::max());
+            // A count that cannot be read leaves the table one chunk, whose own error then says why.
+            chunks += pending ? *pending / SearchIndex::CatchUpChunk + 1 : 1;
+        }
+    return chunks;
 }
 
 Result<bool> SearchIndexCatchUp::RunChunk()
@@ -44,8 +62,11 @@ void SearchIndexCatchUp::Step()
         Schedule();
         return;
     }
+    if (m_chunksLeft < 0)
+        m_chunksLeft = ChunksPending();
     const Result<bool> more = RunChunk();
-    // A chunk that fails (a full disk) is tried again at the next change; searches read the pending items meanwhile.
-    if (more && *more)
+    // A chunk that fails (a full disk), or chunks that go on past what was pending, are tried again at the next
+    // change; searches read the pending items meanwhile.
+    if (more && *more && --m_chunksLeft > 0)
         m_timer.start(0);
 }

@@ -26,8 +26,13 @@ public:
 private:
     void Schedule();
     void Step();
+    // How many chunks the items pending now take, a table's last chunk counted whole.
+    qint64 ChunksPending();
 
     clsCatalog& m_catalog;
     QTimer m_timer;
     int m_delay = 1000;
+    // Chunks this catch-up may still run before it waits for the next change: in a damaged file a chunk may not take
+    // its items off the pending list, and the catch-up would go round for ever. -1 until its first chunk.
+    qint64 m_chunksLeft = -1;
 };

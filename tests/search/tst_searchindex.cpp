@@ -209,6 +209,13 @@ private Q_SLOTS:
                     .ok());
         const DbError error = SearchIndex::CatchUpAll(f.db());
         QVERIFY2(error.message.contains("cannot be brought up to date"), qPrintable(error.message));
+        // The program's idle catch-up stops too, until the next change.
+        SearchIndexCatchUp catchUp(Catalog());
+        catchUp.SetDelay(0);
+        Q_EMIT Catalog().ItemChanged(f.books->ID(), 0);
+        for (int turn = 0; turn < 50 && catchUp.IsScheduled(); ++turn)
+            QCoreApplication::processEvents();
+        QVERIFY(!catchUp.IsScheduled());
     }
 
     // The program catches up while idle, a bounded chunk per turn of the event loop, never inside another change.
