@@ -703,32 +703,33 @@ DbError RefuseNulCharacter(QStringView sql)
     return SyntaxError(QStringLiteral("The statement contains a NUL character (at position %1).").arg(at + 1));
 }
 
+namespace
+{
+// The name between open and close, with every close inside it doubled: how SQLite and the dialect both keep a
+// name's own characters apart from its delimiters.
+QString Enclosed(QStringView name, QChar open, QChar close)
+{
+    QString enclosed;
+    enclosed.reserve(name.size() + 2);
+    enclosed += open;
+    for (const QChar c : name) {
+        if (c == close)
+            enclosed += close;
+        enclosed += c;
+    }
+    enclosed += close;
+    return enclosed;
+}
+} // namespace
+
 QString QuoteIdentifier(QStringView name)
 {
-    QString quoted;
-    quoted.reserve(name.size() + 2);
-    quoted += QLatin1Char('"');
-    for (const QChar c : name) {
-        if (c == QLatin1Char('"'))
-            quoted += QLatin1Char('"');
-        quoted += c;
-    }
-    quoted += QLatin1Char('"');
-    return quoted;
+    return Enclosed(name, QLatin1Char('"'), QLatin1Char('"'));
 }
 
 QString Bracket(QStringView name)
 {
-    QString bracketed;
-    bracketed.reserve(name.size() + 2);
-    bracketed += QLatin1Char('[');
-    for (const QChar c : name) {
-        if (c == QLatin1Char(']'))
-            bracketed += QLatin1Char(']');
-        bracketed += c;
-    }
-    bracketed += QLatin1Char(']');
-    return bracketed;
+    return Enclosed(name, QLatin1Char('['), QLatin1Char(']'));
 }
 
 } // namespace JetSql
